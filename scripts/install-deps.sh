@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs the Debian packages VELM needs to build, run and test.
+set -euo pipefail
+pkgs=(build-essential cmake ccache qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
+      libxlsxwriter-dev fonts-ipafont-gothic clang libclang-rt-14-dev xdg-utils)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi

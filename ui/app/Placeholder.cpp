@@ -1,0 +1,1 @@
+// velmui library anchor; windows are added beside this file.
