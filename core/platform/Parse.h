@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+#include "platform/Real.h"
+
+namespace velm {
+
+// Text to number with a decimal point and an optional exponent. Leading and
+// trailing blanks are allowed; anything else raises EConvertError with the
+// message "'<text>' is not a valid floating point value".
+Real StrToFloat(const std::string& text);
+bool TryStrToFloat(const std::string& text, Real& value);
+
+// Decimal integer (optional sign, surrounding blanks allowed); EConvertError
+// "'<text>' is not a valid integer value" otherwise.
+long long StrToInt(const std::string& text);
+
+}  // namespace velm
