@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -91,6 +92,17 @@ std::string SjisToUtf8(const std::string& sjis) {
 std::string Utf8ToSjis(const std::string& utf8) {
     thread_local Converter converter("CP932", "UTF-8");
     return converter.Convert(utf8, Utf8SequenceLength);
+}
+
+std::string TruncateSjis(const std::string& sjis, size_t maxBytes) {
+    size_t end = 0;
+    while (end < sjis.size()) {
+        const size_t n = std::min(SjisSequenceLength(static_cast<unsigned char>(sjis[end])),
+                                  sjis.size() - end);
+        if (end + n > maxBytes) break;
+        end += n;
+    }
+    return sjis.substr(0, end);
 }
 
 }  // namespace velm

@@ -46,4 +46,14 @@ TEST(Sjis, LongTextConvertsWhole) {
     EXPECT_EQ(SjisToUtf8(sjis), utf8);
 }
 
+TEST(Sjis, TruncateKeepsWholeCharacters) {
+    const std::string name = Utf8ToSjis("A光学系");  // 1 + 3 x 2 bytes
+    EXPECT_EQ(TruncateSjis(name, 255), name);
+    EXPECT_EQ(TruncateSjis(name, 5), Utf8ToSjis("A光学"));
+    EXPECT_EQ(TruncateSjis(name, 4), Utf8ToSjis("A光"));
+    EXPECT_EQ(TruncateSjis(name, 0), "");
+    const std::string longName(300, 'x');
+    EXPECT_EQ(TruncateSjis(longName).size(), 255u);
+}
+
 }  // namespace
