@@ -55,6 +55,7 @@ public:
     QPushButton* SavePictureButton;  // "画像保存"
 
     // Handlers.
+    void FormCreate() { Initialize(); }
     void Initialize();
     void Button1Click();  // redraw; also run by the bending window's "光路図連動"
     void PlanPaintBoxPaint();
