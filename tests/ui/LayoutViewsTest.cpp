@@ -108,7 +108,8 @@ TEST_F(PlanView, FlatSurfaceIsAVerticalLineAtColumnZero) {
     const int c = plan->GetCentreY();
     EXPECT_EQ(c, plan->PlanPaintBox->height() / 2);
     const QImage image = Render();
-    for (int y = c - 10; y <= c + 10; ++y) EXPECT_EQ(Pixel(image, 0, y), clr::White) << y;
+    // The silver vertex line towards the image surface starts on the axis row.
+    for (int y = c - 10; y <= c + 10; ++y) EXPECT_EQ(Pixel(image, 0, y), y == c ? clr::Silver : clr::White) << y;
     EXPECT_EQ(Pixel(image, 0, c - 11), clr::Gray);
     EXPECT_EQ(Pixel(image, 0, c + 11), clr::Gray);
     EXPECT_EQ(Pixel(image, 1, c - 5), clr::Gray);
@@ -256,7 +257,7 @@ TEST_F(WireFrameView, AngleBarsRedrawAtOnce) {
     EXPECT_EQ(view->Viewport().ProjectionDistance, 2000);
     for (QWidget* hidden : std::initializer_list<QWidget*>{view->ScrollBar1, view->ScrollBar2, view->Edit5, view->Edit6})
         EXPECT_TRUE(hidden->isHidden());
-    view->ScrollBar3->setValue(100);  // magnification 10
+    view->ScrollBar3->setValue(1000);  // magnification 100: 10 pixels a unit at the origin depth
     const QImage before = Render();
     EXPECT_GT(CountColour(before, clr::Blue), 50);
     view->ScrollBar4->setValue(60);
@@ -270,7 +271,7 @@ TEST_F(WireFrameView, AngleBarsRedrawAtOnce) {
 TEST_F(WireFrameView, OutlineOnlyLeavesTheRims) {
     Singlet();
     view->FormCreate();
-    view->ScrollBar3->setValue(100);
+    view->ScrollBar3->setValue(1000);
     view->CheckBox1->setChecked(true);
     QImage image = Render();
     EXPECT_EQ(CountColour(image, clr::Blue), 0);
@@ -287,7 +288,7 @@ TEST_F(WireFrameView, RayCommandsAndTenths) {
     test::DialogScript dialogs;
     Singlet();
     view->FormCreate();
-    view->ScrollBar3->setValue(100);
+    view->ScrollBar3->setValue(1000);
     view->SpinButton1->SimulateUp();
     EXPECT_EQ(view->Edit7->text(), "0.1");
     view->SpinButton1->SimulateDown();

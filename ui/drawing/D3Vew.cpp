@@ -37,12 +37,11 @@ TD3Vew::TD3Vew(QWidget* parent) : TForm(parent) {
     D3PaintBox->setObjectName("D3PaintBox");
     D3PaintBox->SetBackground(ColorFromBGR(clr::Gray));
     D3PaintBox->setMinimumSize(200, 150);
-    QWidget* panel = MakeGrayPanel(this, "Panel1", D3PaintBox);
     ScrollBar8 = MakeScrollBar(this, "ScrollBar8", Qt::Vertical, -1000, 1000, 20, 0);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
-    top->addWidget(panel, 1);
+    top->addWidget(D3PaintBox, 1);  // gray like the panel it fills
     top->addWidget(ScrollBar8);
 
     auto* bottom = new QWidget(this);
@@ -135,7 +134,10 @@ TD3Vew::TD3Vew(QWidget* parent) : TForm(parent) {
     OnClick(SavePictureButton, [this] { SavePictureButtonClick(); });
     D3PaintBox->installEventFilter(this);
 
-    layout->activate();  // the paint box has its size before the first show
+    // Lay the controls out now: the paint box has its size, and so the centre of the
+    // picture is known, before the window is first shown.
+    layout->activate();
+    layout->setGeometry(rect());
 }
 
 void TD3Vew::FormCreate() {

@@ -3,9 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-#include "widgets/Colors.h"
 #include "widgets/Dialogs.h"
 
 namespace velm {
@@ -44,20 +42,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* utf8) {
 
 void OnScrollBarChange(QScrollBar* bar, std::function<void()> handler) {
     QObject::connect(bar, &QScrollBar::valueChanged, bar, [h = std::move(handler)](int) { RunCommand(h); });
-}
-
-QWidget* MakeGrayPanel(QWidget* parent, const char* name, QWidget* child) {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(name);
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, ColorFromBGR(clr::Gray));
-    panel->setPalette(pal);
-    child->setParent(panel);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(child);
-    return panel;
 }
 
 }  // namespace velm

@@ -17,7 +17,5 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* utf8);
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* utf8);
 // A position change, by the user or by the program, runs the handler as a command.
 void OnScrollBarChange(QScrollBar* bar, std::function<void()> handler);
-// A gray panel filled by `child`.
-QWidget* MakeGrayPanel(QWidget* parent, const char* name, QWidget* child);
 
 }  // namespace velm

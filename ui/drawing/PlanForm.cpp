@@ -33,13 +33,12 @@ TPlanForm::TPlanForm(QWidget* parent) : TForm(parent) {
     PlanPaintBox->setObjectName("PlanPaintBox");
     PlanPaintBox->SetBackground(ColorFromBGR(clr::Gray));
     PlanPaintBox->setMinimumSize(200, 150);
-    QWidget* panel = MakeGrayPanel(this, "Panel1", PlanPaintBox);
 
     ScrollBar3 = MakeScrollBar(this, "ScrollBar3", Qt::Vertical, -1000, 1000, 10, 0);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
-    top->addWidget(panel, 1);
+    top->addWidget(PlanPaintBox, 1);  // gray like the panel it fills
     top->addWidget(ScrollBar3);
 
     auto* bottom = new QWidget(this);
@@ -122,8 +121,10 @@ TPlanForm::TPlanForm(QWidget* parent) : TForm(parent) {
     OnClick(SavePictureButton, [this] { SavePictureButtonClick(); });
     PlanPaintBox->installEventFilter(this);
 
-    // The paint box gets its size now, so that the centre row is known before the first show.
+    // Lay the controls out now: the paint box has its size, and so the centre of the
+    // picture is known, before the window is first shown.
     layout->activate();
+    layout->setGeometry(rect());
     Edit1->setText("0");
     Edit2->setText(QString::fromStdString(FloatToStr(Magnification)));
 }
