@@ -172,6 +172,11 @@ void SpreadsheetSheet::SetText(int row, int col, const std::string& utf8) {
     changed_ = true;
 }
 
+void SpreadsheetSheet::ClearCell(int row, int col) {
+    Check(row, col);
+    if (cells_.erase({row, col}) != 0) changed_ = true;
+}
+
 const SpreadsheetSheet::Cell* SpreadsheetSheet::Find(int row, int col) const {
     const auto it = cells_.find({row, col});
     return it == cells_.end() ? nullptr : &it->second;

@@ -32,6 +32,8 @@ public:
     // Cells[row, column] := value. Rows and columns count from 1; others raise ERangeError.
     void SetNumber(int row, int col, double value);
     void SetText(int row, int col, const std::string& utf8);
+    // Cells[row, column] := Empty.
+    void ClearCell(int row, int col);
     const Cell* Find(int row, int col) const;
     const CellMap& Cells() const { return cells_; }
     bool Changed() const { return changed_; }
