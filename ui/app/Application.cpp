@@ -14,11 +14,11 @@
 
 // TMediumGridForm
 
-// TAsphericalDataGrid
+#include "editors/AsphericalDataGrid.h"
 
-// TCoAxialForm
+#include "editors/CoAxialForm.h"
 
-// TApertureForm
+#include "editors/ApertureForm.h"
 
 // TParAxialDataForm
 
@@ -89,11 +89,11 @@ void CreateWindows() {
 
     // Create(w.MediumGridForm);
 
-    // Create(w.AsphericalDataGrid);
+    Create(w.AsphericalDataGrid);
 
-    // Create(w.CoAxialForm);
+    Create(w.CoAxialForm);
 
-    // Create(w.ApertureForm);
+    Create(w.ApertureForm);
 
     // Create(w.ParAxialDataForm);
 

@@ -9,11 +9,11 @@
 
 // TMediumGridForm
 
-// TAsphericalDataGrid
+#include "editors/AsphericalDataGrid.h"
 
-// TCoAxialForm
+#include "editors/CoAxialForm.h"
 
-// TApertureForm
+#include "editors/ApertureForm.h"
 
 // TParAxialDataForm
 
@@ -56,17 +56,30 @@ void TFormVELM::N11Click() {
 
 // "非球面": show TAsphericalDataGrid and run its BitBtn1, BitBtn3, BitBtn5, BitBtn7.
 void TFormVELM::N12Click() {
-    [[maybe_unused]] auto* f = Windows().AsphericalDataGrid;
+    auto* f = Windows().AsphericalDataGrid;
+    if (!f) return;
+    f->ShowForm();
+    f->BitBtn1Click();
+    f->BitBtn3Click();
+    f->BitBtn5Click();
+    f->BitBtn7Click();
 }
 
 // "非共軸": show TCoAxialForm and run its BitBtn1 ("表示").
 void TFormVELM::N13Click() {
-    [[maybe_unused]] auto* f = Windows().CoAxialForm;
+    auto* f = Windows().CoAxialForm;
+    if (!f) return;
+    f->ShowForm();
+    f->BitBtn1Click();
 }
 
 // "開口形": show TApertureForm, run its BitBtn1 ("表示"), show it again.
 void TFormVELM::N14Click() {
-    [[maybe_unused]] auto* f = Windows().ApertureForm;
+    auto* f = Windows().ApertureForm;
+    if (!f) return;
+    f->ShowForm();
+    f->BitBtn1Click();
+    f->ShowForm();
 }
 
 // "近軸追跡": show TParAxialDataForm, run its BitBtn2, BitBtn4, BitBtn5, show it again.

@@ -9,11 +9,11 @@
 
 // TMediumGridForm
 
-// TAsphericalDataGrid
+#include "editors/AsphericalDataGrid.h"
 
-// TCoAxialForm
+#include "editors/CoAxialForm.h"
 
-// TApertureForm
+#include "editors/ApertureForm.h"
 
 // TParAxialDataForm
 
@@ -52,13 +52,13 @@ void RefreshAll() {
     // if (w.MediumGridForm) w.MediumGridForm->RefreshFromModel();
 
     // TAsphericalDataGrid::RefreshFromModel joins here:
-    // if (w.AsphericalDataGrid) w.AsphericalDataGrid->RefreshFromModel();
+    if (w.AsphericalDataGrid) w.AsphericalDataGrid->RefreshFromModel();
 
     // TCoAxialForm::RefreshFromModel joins here:
-    // if (w.CoAxialForm) w.CoAxialForm->RefreshFromModel();
+    if (w.CoAxialForm) w.CoAxialForm->RefreshFromModel();
 
     // TApertureForm::RefreshFromModel joins here:
-    // if (w.ApertureForm) w.ApertureForm->RefreshFromModel();
+    if (w.ApertureForm) w.ApertureForm->RefreshFromModel();
 
     // TUnitedDataForm::RefreshFromModel joins here:
     // if (w.UnitedDataForm) w.UnitedDataForm->RefreshFromModel();
@@ -121,6 +121,12 @@ void ParAxialShowRayTables() {
     [[maybe_unused]] WindowRegistry& w = Windows();
     // TParAxialDataForm::BitBtn5Click joins here:
     // if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn5Click();
+}
+
+void ParAxialFullTrace() {
+    [[maybe_unused]] WindowRegistry& w = Windows();
+    // TParAxialDataForm::BitBtn1Click joins here:
+    // if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn1Click();
 }
 
 }  // namespace velm
