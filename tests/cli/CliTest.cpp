@@ -17,6 +17,7 @@
 
 #include "model/LensDataFile.h"
 #include "model/OptSystem.h"
+#include "platform/Sjis.h"
 
 using namespace velm;
 namespace fs = std::filesystem;
@@ -267,6 +268,13 @@ TEST_F(Cli, InfoDescribesTheFile) {
     const Result text = Run({"info", file});
     EXPECT_EQ(text.status, 0);
     EXPECT_NE(text.out.find("INFINITY"), std::string::npos);
+
+    // Model texts are Shift-JIS; the output is UTF-8.
+    TOptSystem sys;
+    LoadLensDataFile(file, sys);
+    sys.SystemName = Utf8ToSjis("単レンズ\t1");
+    SaveLensDataFile(file, sys);
+    EXPECT_EQ(RunJson({"info", file, "--json"})["SystemName"].text, "単レンズ\t1");
 }
 
 TEST_F(Cli, ParaxialAgreesWithTheLensmakerFormula) {
@@ -300,6 +308,29 @@ TEST_F(Cli, ParaxialAgreesWithTheLensmakerFormula) {
     const Result text = Run({"paraxial", Singlet()});
     EXPECT_EQ(text.status, 0);
     EXPECT_NE(text.out.find("FocalLength"), std::string::npos);
+}
+
+TEST_F(Cli, NonCoaxialSystemAlsoGivesTheRealRayValues) {
+    // The singlet with a decentring of nothing on its first surface.
+    const std::string file = Singlet();
+    TOptSystem sys;
+    LoadLensDataFile(file, sys);
+    sys.Surface(1).DecenterOn = 1;
+    sys.Surface(1).DecenterDirection = {1, 0, 0};
+    sys.NonCoaxial = 1;
+    SaveLensDataFile(file, sys);
+    const Json j = RunJson({"paraxial", file, "--json"});
+    ASSERT_TRUE(j.Has("NonCoaxial"));
+    const Json& nc = j["NonCoaxial"];
+    for (int line = 0; line < 2; ++line) {
+        const Json& l = nc["lines"][line];
+        EXPECT_NEAR(l["FocalLength"].number, j["lines"][line]["FocalLength"].number, 1e-9L);
+        EXPECT_NEAR(l["BackFocus"].number, j["lines"][line]["BackFocus"].number, 1e-9L);
+        EXPECT_NEAR(l["SagBackFocus"].number, j["lines"][line]["BackFocus"].number, 1e-9L);
+        EXPECT_EQ(l["FrontFocus"].number, 0);
+    }
+    EXPECT_EQ(nc["ImageDistance"].number, nc["lines"][0]["BackFocus"].number);
+    EXPECT_FALSE(RunJson({"paraxial", Singlet("plain.lns"), "--json"}).Has("NonCoaxial"));
 }
 
 TEST_F(Cli, SeidelTotalsAreTheSurfaceSums) {
