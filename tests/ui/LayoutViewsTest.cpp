@@ -319,7 +319,10 @@ TEST_F(WireFrameView, OversizeMagnificationReportsTheError) {
 // window. Set VELM_PICTURE_DIR to keep the pictures for a look.
 TEST(LayoutExample, DoubleGaussInBothViews) {
     test::DialogScript dialogs;
-    LoadLensDataFile(std::string(VELM_EXAMPLES_DIR) + "/double-gauss.lns", CurrentSystem());
+    TOptSystem& sys = CurrentSystem();
+    LoadLensDataFile(std::string(VELM_EXAMPLES_DIR) + "/double-gauss.lns", sys);
+    // The file holds no paraxial results: put the image plane at the published image distance.
+    if (sys.BackFocus[0] == 0) sys.BackFocus[0] = sys.Medium(sys.GetSurfaceCount()).Thickness;
     FullRefresh();
     TPlanForm* plan = Windows().PlanForm;
     TD3Vew* view = Windows().D3Vew;
