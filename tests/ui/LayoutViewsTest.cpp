@@ -21,6 +21,7 @@
 #include "drawing/PlanForm.h"
 #include "model/LensDataFile.h"
 #include "model/OptSystem.h"
+#include "trace/Paraxial.h"
 #include "widgets/Colors.h"
 #include "widgets/PaintBox.h"
 #include "widgets/SpinEdit.h"
@@ -321,12 +322,14 @@ TEST(LayoutExample, DoubleGaussInBothViews) {
     test::DialogScript dialogs;
     TOptSystem& sys = CurrentSystem();
     LoadLensDataFile(std::string(VELM_EXAMPLES_DIR) + "/double-gauss.lns", sys);
-    // The file holds no paraxial results: put the image plane at the published image distance.
-    if (sys.BackFocus[0] == 0) sys.BackFocus[0] = sys.Medium(sys.GetSurfaceCount()).Thickness;
     FullRefresh();
+    // The paraxial trace places the image plane, the principal points and the pupils.
+    ASSERT_TRUE(ComputeParaxial(sys, MergeSystem()));
+    EXPECT_NEAR(sys.BackFocus[0], 57.52L, 0.01L);
     TPlanForm* plan = Windows().PlanForm;
     TD3Vew* view = Windows().D3Vew;
     plan->ShowForm();
+    plan->Button1Click();
     plan->ScrollBar2->setValue(400);
     plan->ScrollBar1->setValue(150);
     plan->SpinEdit2->SetValue(5);
