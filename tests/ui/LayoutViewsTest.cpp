@@ -21,6 +21,7 @@
 #include "drawing/PlanForm.h"
 #include "model/LensDataFile.h"
 #include "model/OptSystem.h"
+#include "trace/Paraxial.h"
 #include "widgets/Colors.h"
 #include "widgets/PaintBox.h"
 #include "widgets/SpinEdit.h"
@@ -319,11 +320,16 @@ TEST_F(WireFrameView, OversizeMagnificationReportsTheError) {
 // window. Set VELM_PICTURE_DIR to keep the pictures for a look.
 TEST(LayoutExample, DoubleGaussInBothViews) {
     test::DialogScript dialogs;
-    LoadLensDataFile(std::string(VELM_EXAMPLES_DIR) + "/double-gauss.lns", CurrentSystem());
+    TOptSystem& sys = CurrentSystem();
+    LoadLensDataFile(std::string(VELM_EXAMPLES_DIR) + "/double-gauss.lns", sys);
     FullRefresh();
+    // The paraxial trace places the image plane, the principal points and the pupils.
+    ASSERT_TRUE(ComputeParaxial(sys, MergeSystem()));
+    EXPECT_NEAR(sys.BackFocus[0], 57.52L, 0.01L);
     TPlanForm* plan = Windows().PlanForm;
     TD3Vew* view = Windows().D3Vew;
     plan->ShowForm();
+    plan->Button1Click();
     plan->ScrollBar2->setValue(400);
     plan->ScrollBar1->setValue(150);
     plan->SpinEdit2->SetValue(5);
