@@ -22,7 +22,7 @@
 
 // TParAxialDataForm
 
-// TCoefficientForm
+#include "analysis/CoefficientForm.h"
 
 // TCurveForm
 
@@ -97,7 +97,7 @@ void CreateWindows() {
 
     // Create(w.ParAxialDataForm);
 
-    // Create(w.CoefficientForm);
+    Create(w.CoefficientForm);
 
     // Create(w.CurveForm);
 

@@ -17,7 +17,7 @@
 
 // TParAxialDataForm
 
-// TCoefficientForm
+#include "analysis/CoefficientForm.h"
 
 // TCurveForm
 
@@ -89,7 +89,10 @@ void TFormVELM::N2Click() {
 
 // "係数": run TCoefficientForm's BitBtn2 ("表示"), then show the window.
 void TFormVELM::N3Click() {
-    [[maybe_unused]] auto* f = Windows().CoefficientForm;
+    auto* f = Windows().CoefficientForm;
+    if (!f) return;
+    f->BitBtn2Click();
+    f->ShowForm();
 }
 
 // "縦収差曲線": show TCurveForm.

@@ -17,7 +17,7 @@
 
 // TParAxialDataForm
 
-// TCoefficientForm
+#include "analysis/CoefficientForm.h"
 
 // TCurveForm
 
@@ -77,7 +77,7 @@ void ReinitialisationList() {
     // if (w.SpotForm) w.SpotForm->FormCreate();
 
     // TCoefficientForm::FormCreate joins here:
-    // if (w.CoefficientForm) w.CoefficientForm->FormCreate();
+    if (w.CoefficientForm) w.CoefficientForm->FormCreate();
 
     // TBendingForm::FormCreate joins here:
     // if (w.BendingForm) w.BendingForm->FormCreate();
