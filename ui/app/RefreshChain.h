@@ -29,7 +29,7 @@ void RefreshAfterSurfaceChange();
 // its "表示" of everything (BitBtn2Click) and of the ray tables (BitBtn5Click).
 void ParAxialShowAll();
 void ParAxialShowRayTables();
-// The paraxial window's full trace ("近軸追跡", BitBtn1Click), run by the editors' trace buttons.
+// Its "近軸追跡" (BitBtn1Click): the full paraxial trace of CurrentSystem.
 void ParAxialFullTrace();
 
 }  // namespace velm
