@@ -13,6 +13,7 @@
 #include "editors/DataGridForm.h"
 #include "model/GlassCatalogue.h"
 #include "model/OptSystem.h"
+#include "widgets/Dialogs.h"
 #include "widgets/StringGrid.h"
 #include "widgets/Text.h"
 
