@@ -14,6 +14,7 @@
 #include <random>
 
 #include "DialogScript.h"
+#include "app/Application.h"
 #include "app/HelpWindow.h"
 #include "app/MainWindow.h"
 #include "app/Registry.h"
@@ -264,6 +265,21 @@ TEST_F(MainWindowTest, OpenThenSaveGivesTheSameBytes) {
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].defaultValue, main->Edit1->text().toStdString());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainWindowTest, CommandLineFileOpensLikeOpen) {
+    const std::string path = WriteSystem("start.lns", 3, 2, 2, "Start");
+    OpenCommandLineFile({"velm", QString::fromStdString(path)});
+    EXPECT_TRUE(dialogs.Errors().empty());
+    EXPECT_EQ(main->SpinEdit1->Value(), 3);
+    EXPECT_EQ(main->Edit2->text().toStdString(), "nC,nd");
+    EXPECT_EQ(LensDataBytes(CurrentSystem()), FileBytes(path));
+
+    OpenCommandLineFile({"velm", QString::fromStdString(TempPath("none.lns"))});
+    EXPECT_EQ(dialogs.Errors().size(), 1u);
+    EXPECT_EQ(LensDataBytes(CurrentSystem()), FileBytes(path));
+    OpenCommandLineFile({"velm"});  // no file: nothing happens
+    EXPECT_EQ(dialogs.Shown().size(), 1u);
 }
 
 TEST_F(MainWindowTest, CancelledSaveWritesNothing) {

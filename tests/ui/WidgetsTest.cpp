@@ -14,6 +14,7 @@
 #include "widgets/Canvas.h"
 #include "widgets/Colors.h"
 #include "widgets/Dialogs.h"
+#include "widgets/Form.h"
 #include "widgets/PaintBox.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/StringGrid.h"
@@ -264,6 +265,27 @@ TEST(Text, ShiftJisNamesAreCutOnCharacterBoundaries) {
     EXPECT_EQ(CutSjis("abc", 255), "abc");
     EXPECT_EQ(SjisToQ(twoByte), QString::fromUtf8("光"));
     EXPECT_EQ(QToSjis(QString::fromUtf8("光")), twoByte);
+}
+
+}  // namespace
+
+namespace {
+
+class ShowCounter : public velm::TForm {
+public:
+    int shown = 0;
+    void FormShow() override { ++shown; }
+};
+
+TEST(Form, HidesOnCloseAndRunsFormShowWhenShown) {
+    ShowCounter form;
+    form.ShowForm();
+    EXPECT_EQ(form.shown, 1);
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(form.isVisible());
+    form.ShowForm();
+    EXPECT_EQ(form.shown, 2);
+    form.hide();
 }
 
 }  // namespace

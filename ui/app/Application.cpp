@@ -139,6 +139,12 @@ void DestroyWindows() {
     Windows() = WindowRegistry{};
 }
 
+void OpenCommandLineFile(const QStringList& arguments) {
+    if (arguments.size() < 2 || !Windows().FormVELM) return;
+    const std::string path = arguments.at(1).toStdString();
+    RunCommand([&] { Windows().FormVELM->OpenLensDataFile(path); });
+}
+
 std::string GlassCatalogueDirectory() {
     if (!GlassDirOverride().empty()) return GlassDirOverride();
     return QCoreApplication::applicationDirPath().toStdString();
