@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "app/Application.h"
@@ -79,11 +78,6 @@ TGlassDataForm::~TGlassDataForm() = default;
 void TGlassDataForm::FormCreate() {
     SetCaption("GlassData");
     Loader = &Catalogue->Loader;  // its target is the catalogue table shown in IndexGrid
-}
-
-void TGlassDataForm::showEvent(QShowEvent* event) {
-    TForm::showEvent(event);
-    if (!event->spontaneous()) RunCommand([this] { FormShow(); });
 }
 
 void TGlassDataForm::FormShow() {

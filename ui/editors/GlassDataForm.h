@@ -44,7 +44,7 @@ public:
     TStringGridIO* Loader = nullptr;
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void Button1Click();  // HOYA
     void Button3Click();  // Ohara
     void Button4Click();  // schott
@@ -56,9 +56,6 @@ public:
     void Button9Click();  // mirror space
     void IndexGridClick();
     void IndexGridDblClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void LoadCatalogue(const char* name);
