@@ -34,9 +34,9 @@
 
 // TBendingForm2
 
-// TPlanForm
+#include "drawing/PlanForm.h"
 
-// TD3Vew
+#include "drawing/D3Vew.h"
 
 #include "editors/GlassDataForm.h"
 
@@ -109,9 +109,9 @@ void CreateWindows() {
 
     // Create(w.BendingForm2);
 
-    // Create(w.PlanForm);
+    Create(w.PlanForm);
 
-    // Create(w.D3Vew);
+    Create(w.D3Vew);
 
     Create(w.GlassDataForm);
 
