@@ -25,6 +25,8 @@ const Command kCommands[] = {
     {"trace", "one real ray through the system and on to the image plane",
      "velm-cli trace FILE [--line d|C|F|g|e|h|i|r|s|t] (--pupil H | --chief ANGLE | --pos Y,Z --dir L,M,N) [--json]",
      RunTrace},
+    {"glass", "a glass of a maker's catalogue (name, Abbe number, ten indices), or the catalogue's glass names",
+     "velm-cli glass HOYA|Ohara|schott|sumita|OldSchott|HIKARI [NAME] [--dir DIR] [--json]", RunGlass},
 };
 
 void PrintHelp() {

@@ -2,6 +2,8 @@
 
 #include "DialogScript.h"
 #include "EditorTestSupport.h"
+#include "drawing/D3Vew.h"
+#include "drawing/PlanForm.h"
 #include "widgets/Colors.h"
 
 using namespace velm;
@@ -105,6 +107,9 @@ TEST(BasicDataEditor, ObjectDistanceWordsAndClickApplies) {
     EXPECT_EQ(sys.Medium(1).Index[0], 1.5L);
     EXPECT_EQ(Windows().GlassDataForm->TargetMedium, 2);
     EXPECT_EQ(Cell(g, 3, 1), "-250");
+    // The drawings take the typed object distance as their object point.
+    EXPECT_EQ(Windows().PlanForm->GetObjectPoint().x, -250);
+    EXPECT_EQ(Windows().D3Vew->GetObjectPoint().x, -250);
 
     g->SimulateEdit(3, 1, "INFINITY");
     g->SimulateEnter();

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "DialogScript.h"
 #include "EditorTestSupport.h"
 #include "app/Application.h"
@@ -147,7 +149,7 @@ TEST(GlassDataForm, AirAndMirrorSpace) {
 TEST(GlassDataForm, MissingCatalogueAndBadTarget) {
     NewSystemInBasicEditor(2);
     TGlassDataForm& g = OpenCatalogueFor(2, &TGlassDataForm::Button1);
-    const auto empty = std::filesystem::temp_directory_path() / "velm_no_catalogues";
+    const auto empty = std::filesystem::temp_directory_path() / ("velm_no_catalogues_" + std::to_string(getpid()));
     std::filesystem::create_directories(empty);
     SetGlassCatalogueDirectory(empty.string());
     g.hide();

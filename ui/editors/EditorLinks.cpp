@@ -6,14 +6,16 @@
 #include "platform/Parse.h"
 #include "widgets/StringGrid.h"
 
-// TPlanForm, TD3Vew and TSpotForm join here with their headers.
+#include "drawing/D3Vew.h"
+#include "drawing/PlanForm.h"
+// TSpotForm joins here with its header.
 
 namespace velm {
 
-void GiveObjectDistanceToViews([[maybe_unused]] Real objectDistance) {
-    [[maybe_unused]] WindowRegistry& w = Windows();
-    // if (w.PlanForm) w.PlanForm->SetObjectPointX(objectDistance);
-    // if (w.D3Vew) w.D3Vew->SetObjectPointX(objectDistance);
+void GiveObjectDistanceToViews(Real objectDistance) {
+    WindowRegistry& w = Windows();
+    if (w.PlanForm) w.PlanForm->SetObjectPointX(objectDistance);
+    if (w.D3Vew) w.D3Vew->SetObjectPointX(objectDistance);
 }
 
 void GiveObjectDistanceTextToSpot([[maybe_unused]] const std::string& text) {
