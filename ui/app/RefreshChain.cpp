@@ -123,4 +123,10 @@ void ParAxialShowRayTables() {
     if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn5Click();
 }
 
+void ParAxialFullTrace() {
+    [[maybe_unused]] WindowRegistry& w = Windows();
+    // TParAxialDataForm::BitBtn1Click joins here:
+    // if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn1Click();
+}
+
 }  // namespace velm
