@@ -228,9 +228,13 @@ std::unique_ptr<TOptSystem> Build(const Prescription& p, GlassShelf& glasses) {
     CheckEdges(*sys, p);
     // Store the first-order results as the paraxial window leaves them, so that
     // a freshly opened file shows its focal length and its image plane.
+    // The trace moves the object-space gap to the entrance pupil after it has
+    // reduced that gap, so a second trace is what makes the stored state one that
+    // tracing the opened file again leaves unchanged.
     TOptSystem scratch;
-    if (!ComputeParaxial(*sys, scratch))
-        throw std::runtime_error(std::string(p.fileName) + ": the paraxial trace failed");
+    for (int pass = 0; pass < 2; ++pass)
+        if (!ComputeParaxial(*sys, scratch))
+            throw std::runtime_error(std::string(p.fileName) + ": the paraxial trace failed");
     sys->ImageDistance = sys->BackFocus[0];
     return sys;
 }

@@ -157,18 +157,15 @@ TEST(Examples, PublishedFocalLengthAndBackFocus) {
         EXPECT_NEAR(static_cast<double>(stored.BeamDiameter), static_cast<double>(p.beamDiameter),
                     0.005 * static_cast<double>(p.beamDiameter));
 
-        // The stored results are those of a fresh paraxial trace of the stored data.
+        // The file holds exactly what a paraxial trace of its data leaves (results,
+        // powers, reduced thicknesses, pupils, beam, image plane), so opening it and
+        // tracing again changes nothing.
         TOptSystem traced, scratch;
         traced.Assign(stored);
         ASSERT_TRUE(ComputeParaxial(traced, scratch));
-        for (int line = 0; line <= stored.LastLine; ++line) {
-            EXPECT_EQ(traced.FocalLength[line], stored.FocalLength[line]) << "line " << line;
-            EXPECT_EQ(traced.BackFocus[line], stored.BackFocus[line]) << "line " << line;
-            EXPECT_EQ(traced.SagFocalLength[line], stored.SagFocalLength[line]) << "line " << line;
-        }
-        EXPECT_EQ(traced.BeamDiameter, stored.BeamDiameter);
-        EXPECT_EQ(traced.EntrancePupilPos, stored.EntrancePupilPos);
-        EXPECT_EQ(traced.ExitPupilPos, stored.ExitPupilPos);
+        traced.ImageDistance = traced.BackFocus[0];
+        EXPECT_EQ(traced.FocalLength[0], stored.FocalLength[0]);
+        EXPECT_TRUE(LensDataBytes(traced) == LensDataBytes(stored));
     }
 }
 
