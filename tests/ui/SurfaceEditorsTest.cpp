@@ -3,17 +3,21 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <cmath>
 
 #include "DialogScript.h"
 #include "app/MainWindow.h"
 #include "app/RefreshChain.h"
+#include "analysis/ParAxialDataForm.h"
 #include "app/Registry.h"
+#include "editors/DataGridForm.h"
 #include "editors/ApertureForm.h"
 #include "editors/AsphericalDataGrid.h"
 #include "editors/CoAxialForm.h"
 #include "model/OptSystem.h"
+#include "platform/Format.h"
 #include "model/SurfaceEntry.h"
 #include "model/SurfaceGeometry.h"
 #include "trace/RayTrace.h"
@@ -45,6 +49,30 @@ protected:
         for (int k = 1; k <= surfaces; ++k) sys.Surface(k).Diameter = 20;
         RefreshAll();
         return sys;
+    }
+
+    // Radius, diameter, thickness after, index after: typed into the basic data editor.
+    struct BasicRow { const char* radius; const char* diameter; const char* thickness; const char* index; };
+    TOptSystem& TypeBasicData(std::initializer_list<BasicRow> rows) {
+        main->SpinEdit1->SetValue(static_cast<int>(rows.size()));
+        TDataGridForm* basic = Windows().DataGridForm;
+        basic->BitBtn1Click();
+        int r = 2;
+        for (const BasicRow& row : rows) {
+            basic->DataGrid->SimulateEdit(1, r, row.radius);
+            basic->DataGrid->SimulateEdit(2, r, row.diameter);
+            if (r <= static_cast<int>(rows.size())) basic->DataGrid->SimulateEdit(3, r, row.thickness);
+            basic->DataGrid->SimulateEdit(4, r, row.index);
+            ++r;
+        }
+        basic->BitBtn3->click();
+        EXPECT_TRUE(dialogs.Errors().empty());
+        return CurrentSystem();
+    }
+
+    // A summary line of the paraxial window ("焦点距離   = ...").
+    static std::string SummaryLine(int i) {
+        return Windows().ParAxialDataForm->ListBox1->item(i)->text().toStdString();
     }
 
     static std::string Cell(const StringGrid* g, int c, int r) { return g->CellText(c, r); }
@@ -285,11 +313,8 @@ TEST_F(SurfaceEditorsTest, FlagColumnsToggleOnDoubleClickAndClicksApply) {
 }
 
 // Systems entered through the editors trace as the typed values say.
-TEST_F(SurfaceEditorsTest, AsphericSingletTracesOnItsTypedSag) {
-    TOptSystem& sys = System(2);
-    sys.Surface(1).SetCurvatureValue(1 / 50.0L);
-    sys.Medium(1).Thickness = 5;
-    sys.Medium(1).Index[0] = 1.5L;
+TEST_F(SurfaceEditorsTest, AsphericSingletTracesOnItsTypedSagAndPower) {
+    TOptSystem& sys = TypeBasicData({{"50", "20", "5", "1.5"}, {"FLAT", "20", "", "1"}});
     StringGrid* g = aspheric->DataGrid;
     aspheric->BitBtn1Click();
     g->SimulateEdit(1, 2, "True");
@@ -299,12 +324,20 @@ TEST_F(SurfaceEditorsTest, AsphericSingletTracesOnItsTypedSag) {
     g->SimulateEdit(5, 2, "2");
     g->SimulateEdit(6, 2, "1e-4");
     g->SimulateEdit(7, 2, "1e-7");
-    g->SimulateEnter();
+    aspheric->BitBtn9->click();  // apply and trace
     ASSERT_TRUE(dialogs.Errors().empty());
+    EXPECT_EQ(CaptionColor(aspheric->BitBtn9), clr::Black);
+    EXPECT_EQ(CaptionColor(aspheric->BitBtn2), clr::Black);
 
-    const Real h = 5, c = 1 / 50.0L;
+    // Paraxial power of the plano-convex singlet: (n - 1)(c + 2 a1).
+    const Real c = 1 / 50.0L, a1 = 1e-4L;
+    const Real f = 1 / (0.5L * (c + 2 * a1));
+    EXPECT_NEAR(double(sys.FocalLength[0]), double(f), 1e-10);
+    EXPECT_EQ(SummaryLine(6), "焦点距離   = " + G(f, 7, 4));
+
+    const Real h = 5;
     // Paraboloid base; even term k multiplies h^(2k).
-    const Real sag = c * h * h / 2 + 1e-4L * h * h + 1e-7L * std::pow(h, 4);
+    const Real sag = c * h * h / 2 + a1 * h * h + 1e-7L * std::pow(h, 4);
     TD3Ray ray;
     ray.SetParallel(h);
     ASSERT_TRUE(TraceRay(sys, ray, 0));
@@ -319,20 +352,28 @@ TEST_F(SurfaceEditorsTest, AsphericSingletTracesOnItsTypedSag) {
     EXPECT_NEAR(double(ray.GetHitX(1)), double(c * h * h / 2), 1e-12);
 }
 
-TEST_F(SurfaceEditorsTest, CylinderLensTracesWithItsTypedTilt) {
-    TOptSystem& sys = System(2);
-    sys.Medium(1).Thickness = 3;
-    sys.Medium(1).Index[0] = 1.5L;
+TEST_F(SurfaceEditorsTest, CylinderLensTracesWithItsTypedTiltAndPowers) {
+    TOptSystem& sys = TypeBasicData({{"100", "20", "3", "1.5"}, {"FLAT", "20", "", "1"}});
     StringGrid* g = aspheric->StringGrid5;
     aspheric->BitBtn5Click();
-    g->SimulateEdit(1, 1, "3");     // toric
-    g->SimulateEdit(2, 1, "0.02");  // curvature across the cylinder
-    g->SimulateEdit(3, 1, "90");    // turned a quarter: the curved section lies along y
+    // A cylinder curved in the z section only: the meridional power comes from the radius.
+    g->SimulateEdit(1, 1, "2");
+    g->SimulateEdit(2, 1, "0.02");
+    aspheric->BitBtn6->click();
+    EXPECT_EQ(CaptionColor(aspheric->BitBtn10), clr::Red);
+    aspheric->BitBtn10->click();
+    ASSERT_TRUE(dialogs.Errors().empty());
+    EXPECT_EQ(CaptionColor(aspheric->BitBtn10), clr::Black);
+    EXPECT_NEAR(double(sys.FocalLength[0]), 200.0, 1e-10);
+    EXPECT_NEAR(double(sys.SagFocalLength[0]), 100.0, 1e-10);
+
+    // A toric surface turned a quarter: its z-section curvature now lies along y.
+    g->SimulateEdit(1, 1, "3");
+    g->SimulateEdit(3, 1, "90");
     aspheric->BitBtn6->click();
     ASSERT_TRUE(dialogs.Errors().empty());
     EXPECT_NEAR(double(sys.Surface(1).CylinderTiltSin), 1.0, 1e-18);
-
-    const Real q = 0.02L;
+    const Real c = 1 / 100.0L, q = 0.02L;
     auto hitX = [&](Real y, Real z) {
         TD3Ray ray;
         ray.SetParallel(y);
@@ -340,19 +381,18 @@ TEST_F(SurfaceEditorsTest, CylinderLensTracesWithItsTypedTilt) {
         EXPECT_TRUE(TraceRay(sys, ray, 0));
         return ray.GetHitX(1);
     };
-    EXPECT_NEAR(double(hitX(5, 0)), double(25 * q / (1 + std::sqrt(1 - 25 * q * q))), 1e-12);
-    EXPECT_NEAR(double(hitX(0, 5)), 0.0, 1e-12);
-    // Untilted, the same cylinder is curved along z instead.
+    auto arc = [](Real curvature, Real h) { return curvature * h * h / (1 + std::sqrt(1 - curvature * curvature * h * h)); };
+    EXPECT_NEAR(double(hitX(5, 0)), double(arc(q, 5)), 1e-12);
+    EXPECT_NEAR(double(hitX(0, 5)), double(arc(c, 5)), 1e-12);
+    // Untilted, the two sections change places.
     g->SimulateEdit(3, 1, "0");
     g->SimulateEnter();
-    EXPECT_NEAR(double(hitX(5, 0)), 0.0, 1e-12);
-    EXPECT_NEAR(double(hitX(0, 5)), double(25 * q / (1 + std::sqrt(1 - 25 * q * q))), 1e-12);
+    EXPECT_NEAR(double(hitX(5, 0)), double(arc(c, 5)), 1e-12);
+    EXPECT_NEAR(double(hitX(0, 5)), double(arc(q, 5)), 1e-12);
 }
 
 TEST_F(SurfaceEditorsTest, TiltedMirrorReflectsByTwiceItsTypedTilt) {
-    TOptSystem& sys = System(1);
-    sys.Medium(1).Index[0] = -1;  // the space after a mirror
-    sys.Medium(1).Thickness = -10;
+    TOptSystem& sys = TypeBasicData({{"FLAT", "20", "", "-1"}});  // the space after a mirror
     StringGrid* g = coaxial->DataGrid1;
     coaxial->BitBtn1Click();
     g->SimulateEdit(1, 2, "True");
