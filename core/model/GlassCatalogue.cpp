@@ -112,7 +112,17 @@ bool IsAirName(const std::string& glassName) { return glassName == "air" || glas
 
 void TGlassCatalogue::Load(const std::string& dir, const GlassCatalogueInfo& info) {
     Loader.ClearGrid();
-    const std::vector<std::string> lines = ReadTextLines(GlassCataloguePath(dir, info));
+    const std::string path = GlassCataloguePath(dir, info);
+    LoadLines(ReadTextLines(path), info, path);
+}
+
+void TGlassCatalogue::LoadLines(const std::vector<std::string>& lines, const GlassCatalogueInfo& info,
+                                const std::string& fileName) {
+    Loader.ClearGrid();
+    if (lines.size() > static_cast<size_t>(MaxCatalogueLines))
+        throw EInOutError("Glass catalogue \"" + (fileName.empty() ? std::string(info.FileName) : fileName) +
+                          "\" has " + std::to_string(lines.size()) + " lines, more than the " +
+                          std::to_string(MaxCatalogueLines) + " a catalogue may have");
     // The makers' catalogues run to more than 300 glasses: the table grows so that
     // no glass of the file is cut off.
     if (static_cast<int>(lines.size()) > Table.RowCount())

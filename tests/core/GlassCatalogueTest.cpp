@@ -254,6 +254,27 @@ TEST(GlassCatalogue, LoadingSelectsTheFirstGlassRowOrKeepsTheCurrentOne) {
     EXPECT_EQ(cat.Table.Cell(3, 3), "");
 }
 
+// Each line takes a 300-cell row: a long file of blank lines once made the window
+// take gigabytes and minutes. It is refused with the table left empty.
+TEST(GlassCatalogue, FileWithTooManyLinesIsRefused) {
+    CatalogueDir dir("too_long");
+    dir.Write("HOYA.txt", std::string(MaxCatalogueLines + 1, '\n'));
+    TGlassCatalogue cat;
+    cat.Table.SetCell(3, 3, "x");
+    try {
+        cat.Load(dir.Path(), *FindGlassCatalogue("HOYA"));
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_NE(std::string(e.what()).find("HOYA.txt"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(cat.Table.Cell(3, 3), "");
+    EXPECT_EQ(cat.Table.RowCount(), 300);
+
+    dir.Write("HOYA.txt", std::string(MaxCatalogueLines, '\n'));
+    cat.Load(dir.Path(), *FindGlassCatalogue("HOYA"));
+    EXPECT_EQ(cat.Table.RowCount(), MaxCatalogueLines);
+}
+
 TEST(GlassCatalogue, AirAndMirrorSpace) {
     TGlassCatalogue cat;
     cat.Load(VELM_DATA_DIR, *FindGlassCatalogue("OldSchott"));
