@@ -39,7 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             TOpticalMedium medium;
             try {
                 Expect(CopyGlass(info.Name, catalogue->Table, row, medium), "a catalogue kind unknown by its name");
-            } catch (const EConvertError&) {
+            } catch (const EConvertError& e) {
+                // The message quotes the cell that is not a number: it must come from this row.
+                const std::string message = e.what();
+                const size_t end = message.rfind("' is not a valid");
+                Expect(message.size() > 1 && message[0] == '\'' && end != std::string::npos &&
+                           lines[row].find(message.substr(1, end - 1)) != std::string::npos,
+                       "conversion error not about a cell of the row: " + message);
                 continue;
             } catch (const EInvalidOp&) {
                 continue;
