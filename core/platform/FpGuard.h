@@ -1,4 +1,5 @@
 #pragma once
+#include <cfenv>
 #include <type_traits>
 
 namespace velm {
@@ -16,7 +17,8 @@ public:
     void Check();
 
 private:
-    int saved_;
+    int saved_;                 // fault flags raised before the guard
+    std::fexcept_t savedState_;  // their saved state, restored without trapping
 };
 
 // Runs f inside a guard and checks it afterwards.
@@ -28,6 +30,9 @@ auto Guarded(F&& f) {
         guard.Check();
     } else {
         auto r = f();
+        // The compiler may otherwise move a computation whose result lives only in
+        // registers past the flag test.
+        asm volatile("" : : "r"(&r) : "memory");
         guard.Check();
         return r;
     }

@@ -15,4 +15,9 @@ bool TryStrToFloat(const std::string& text, Real& value);
 // "'<text>' is not a valid integer value" otherwise.
 long long StrToInt(const std::string& text);
 
+// A number at the start of a line of a text file: leading blanks and tabs are
+// skipped, the number ends at the next blank, the rest of the line is ignored.
+// EInOutError "Invalid numeric format" when no number is there.
+Real ReadTextFloat(const std::string& line);
+
 }  // namespace velm
