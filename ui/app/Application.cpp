@@ -1,0 +1,149 @@
+#include "app/Application.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+#include <vector>
+
+#include "app/MainWindow.h"
+#include "app/Registry.h"
+#include "widgets/Dialogs.h"
+
+// Each window's header joins here when the window is built (one line each, in
+// start-up order, kept apart so that windows added in parallel merge cleanly).
+// TDataGridForm
+
+// TMediumGridForm
+
+// TAsphericalDataGrid
+
+// TCoAxialForm
+
+// TApertureForm
+
+// TParAxialDataForm
+
+// TCoefficientForm
+
+// TCurveForm
+
+// TSpotForm
+
+// TLataralForm
+
+// TBendingForm
+
+// TBendingForm2
+
+// TPlanForm
+
+// TD3Vew
+
+// TGlassDataForm
+
+// TUnitedDataForm
+
+// TMTFform
+
+// TBendAbeForm
+
+// TLSMForm
+
+// TSPCForm
+
+namespace velm {
+
+WindowRegistry& Windows() {
+    static WindowRegistry registry;
+    return registry;
+}
+
+namespace {
+
+std::string& GlassDirOverride() {
+    static std::string dir;
+    return dir;
+}
+
+std::vector<QWidget*>& CreatedWindows() {
+    static std::vector<QWidget*> created;
+    return created;
+}
+
+// Constructs a window, records it and runs its creation handler.
+template <class Form>
+void Create(Form*& slot) {
+    slot = new Form;
+    CreatedWindows().push_back(slot);
+    RunCommand([&] { slot->FormCreate(); });
+}
+
+}  // namespace
+
+void CreateWindows() {
+    InstallMessageSink();
+    WindowRegistry& w = Windows();
+
+    Create(w.FormVELM);
+
+    // Create(w.DataGridForm);
+
+    // Create(w.MediumGridForm);
+
+    // Create(w.AsphericalDataGrid);
+
+    // Create(w.CoAxialForm);
+
+    // Create(w.ApertureForm);
+
+    // Create(w.ParAxialDataForm);
+
+    // Create(w.CoefficientForm);
+
+    // Create(w.CurveForm);
+
+    // Create(w.SpotForm);
+
+    // Create(w.LataralForm);
+
+    // Create(w.BendingForm);
+
+    // Create(w.BendingForm2);
+
+    // Create(w.PlanForm);
+
+    // Create(w.D3Vew);
+
+    // Create(w.GlassDataForm);
+
+    // Create(w.UnitedDataForm);
+
+    // Create(w.MTFform);
+
+    // Create(w.BendAbeForm);
+
+    // Create(w.LSMForm);
+
+    // Create(w.SPCForm);
+
+    // Menu items whose window now exists become available.
+    w.FormVELM->UpdateMenuAvailability();
+}
+
+void DestroyWindows() {
+    // Reverse start-up order.
+    std::vector<QWidget*>& created = CreatedWindows();
+    while (!created.empty()) {
+        delete created.back();
+        created.pop_back();
+    }
+    Windows() = WindowRegistry{};
+}
+
+std::string GlassCatalogueDirectory() {
+    if (!GlassDirOverride().empty()) return GlassDirOverride();
+    return QCoreApplication::applicationDirPath().toStdString();
+}
+
+void SetGlassCatalogueDirectory(const std::string& dir) { GlassDirOverride() = dir; }
+
+}  // namespace velm

@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+namespace velm {
+
+// Creates every window hidden, in the start-up order, running each window's
+// creation handler as it is created (TFormVELM first). Needs a QApplication.
+void CreateWindows();
+// Destroys the windows in reverse order and empties the registry.
+void DestroyWindows();
+
+// Directory holding the glass catalogues: the directory of the program file,
+// unless set otherwise (tests point it at the source tree's data/).
+std::string GlassCatalogueDirectory();
+void SetGlassCatalogueDirectory(const std::string& dir);
+
+}  // namespace velm

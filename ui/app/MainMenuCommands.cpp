@@ -1,0 +1,127 @@
+// The main window's menu items that show other windows. Each body joins when
+// its window is built (with its header below); until then the item is disabled.
+#include "app/MainWindow.h"
+#include "app/Registry.h"
+
+// TUnitedDataForm
+
+// TDataGridForm
+
+// TMediumGridForm
+
+// TAsphericalDataGrid
+
+// TCoAxialForm
+
+// TApertureForm
+
+// TParAxialDataForm
+
+// TCoefficientForm
+
+// TCurveForm
+
+// TSpotForm
+
+// TLataralForm
+
+// TBendingForm
+
+// TBendingForm2
+
+// TLSMForm
+
+// TSPCForm
+
+// TPlanForm
+
+// TD3Vew
+
+namespace velm {
+
+// "統合表示": show TUnitedDataForm and run its BitBtn4 ("表示").
+void TFormVELM::N25Click() {
+    [[maybe_unused]] auto* f = Windows().UnitedDataForm;
+}
+
+// "基本データ": show TDataGridForm and run its BitBtn1 ("曲率半径表示").
+void TFormVELM::N10Click() {
+    [[maybe_unused]] auto* f = Windows().DataGridForm;
+}
+
+// "屈折率": show TMediumGridForm and run its BitBtn1 ("表示").
+void TFormVELM::N11Click() {
+    [[maybe_unused]] auto* f = Windows().MediumGridForm;
+}
+
+// "非球面": show TAsphericalDataGrid and run its BitBtn1, BitBtn3, BitBtn5, BitBtn7.
+void TFormVELM::N12Click() {
+    [[maybe_unused]] auto* f = Windows().AsphericalDataGrid;
+}
+
+// "非共軸": show TCoAxialForm and run its BitBtn1 ("表示").
+void TFormVELM::N13Click() {
+    [[maybe_unused]] auto* f = Windows().CoAxialForm;
+}
+
+// "開口形": show TApertureForm, run its BitBtn1 ("表示"), show it again.
+void TFormVELM::N14Click() {
+    [[maybe_unused]] auto* f = Windows().ApertureForm;
+}
+
+// "近軸追跡": show TParAxialDataForm, run its BitBtn2, BitBtn4, BitBtn5, show it again.
+void TFormVELM::N2Click() {
+    [[maybe_unused]] auto* f = Windows().ParAxialDataForm;
+}
+
+// "係数": run TCoefficientForm's BitBtn2 ("表示"), then show the window.
+void TFormVELM::N3Click() {
+    [[maybe_unused]] auto* f = Windows().CoefficientForm;
+}
+
+// "縦収差曲線": show TCurveForm.
+void TFormVELM::N15Click() {
+    [[maybe_unused]] auto* f = Windows().CurveForm;
+}
+
+// "SpotDiagram": show TSpotForm.
+void TFormVELM::SpotDiagram1Click() {
+    [[maybe_unused]] auto* f = Windows().SpotForm;
+}
+
+// "横収差曲線": show TLataralForm.
+void TFormVELM::N16Click() {
+    [[maybe_unused]] auto* f = Windows().LataralForm;
+}
+
+// "収差係数ベンディング": show TBendingForm.
+void TFormVELM::N18Click() {
+    [[maybe_unused]] auto* f = Windows().BendingForm;
+}
+
+// "縦収差ベンディング": show TBendingForm2.
+void TFormVELM::N19Click() {
+    [[maybe_unused]] auto* f = Windows().BendingForm2;
+}
+
+// "変化表*最小二乗法": show TLSMForm.
+void TFormVELM::N27Click() {
+    [[maybe_unused]] auto* f = Windows().LSMForm;
+}
+
+// "スポットによる最適化": show TSPCForm.
+void TFormVELM::N28Click() {
+    [[maybe_unused]] auto* f = Windows().SPCForm;
+}
+
+// "平面図": show TPlanForm.
+void TFormVELM::N21Click() {
+    [[maybe_unused]] auto* f = Windows().PlanForm;
+}
+
+// "ワイヤーフレーム": show TD3Vew.
+void TFormVELM::N31Click() {
+    [[maybe_unused]] auto* f = Windows().D3Vew;
+}
+
+}  // namespace velm

@@ -1,1 +1,0 @@
-// velmui library anchor; windows are added beside this file.

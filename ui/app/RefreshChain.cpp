@@ -1,0 +1,126 @@
+#include "app/RefreshChain.h"
+
+#include "app/MainWindow.h"
+#include "app/Registry.h"
+
+// Each window's header joins here when the window takes part in a refresh list
+// (kept one per paragraph so that windows added in parallel merge cleanly).
+// TDataGridForm
+
+// TMediumGridForm
+
+// TAsphericalDataGrid
+
+// TCoAxialForm
+
+// TApertureForm
+
+// TParAxialDataForm
+
+// TCoefficientForm
+
+// TCurveForm
+
+// TSpotForm
+
+// TLataralForm
+
+// TBendingForm
+
+// TBendingForm2
+
+// TPlanForm
+
+// TD3Vew
+
+// TUnitedDataForm
+
+// TLSMForm
+
+// TSPCForm
+
+namespace velm {
+
+void RefreshAll() {
+    WindowRegistry& w = Windows();
+    if (w.FormVELM) w.FormVELM->ShowSystem();
+
+    // TDataGridForm::RefreshFromModel joins here:
+    // if (w.DataGridForm) w.DataGridForm->RefreshFromModel();
+
+    // TMediumGridForm::RefreshFromModel joins here:
+    // if (w.MediumGridForm) w.MediumGridForm->RefreshFromModel();
+
+    // TAsphericalDataGrid::RefreshFromModel joins here:
+    // if (w.AsphericalDataGrid) w.AsphericalDataGrid->RefreshFromModel();
+
+    // TCoAxialForm::RefreshFromModel joins here:
+    // if (w.CoAxialForm) w.CoAxialForm->RefreshFromModel();
+
+    // TApertureForm::RefreshFromModel joins here:
+    // if (w.ApertureForm) w.ApertureForm->RefreshFromModel();
+
+    // TUnitedDataForm::RefreshFromModel joins here:
+    // if (w.UnitedDataForm) w.UnitedDataForm->RefreshFromModel();
+}
+
+void ReinitialisationList() {
+    [[maybe_unused]] WindowRegistry& w = Windows();
+
+    // TCurveForm::FormCreate joins here:
+    // if (w.CurveForm) w.CurveForm->FormCreate();
+
+    // TLataralForm::FormCreate joins here:
+    // if (w.LataralForm) w.LataralForm->FormCreate();
+
+    // TSpotForm::FormCreate joins here:
+    // if (w.SpotForm) w.SpotForm->FormCreate();
+
+    // TCoefficientForm::FormCreate joins here:
+    // if (w.CoefficientForm) w.CoefficientForm->FormCreate();
+
+    // TBendingForm::FormCreate joins here:
+    // if (w.BendingForm) w.BendingForm->FormCreate();
+
+    // TBendingForm2::FormCreate joins here:
+    // if (w.BendingForm2) w.BendingForm2->FormCreate();
+}
+
+void FullRefresh() {
+    [[maybe_unused]] WindowRegistry& w = Windows();
+    RefreshAll();
+    ParAxialShowAll();
+    ReinitialisationList();
+
+    // TPlanForm::Initialize joins here:
+    // if (w.PlanForm) w.PlanForm->Initialize();
+
+    // TD3Vew::FormCreate joins here:
+    // if (w.D3Vew) w.D3Vew->FormCreate();
+
+    // TLSMForm::Button6Click ("クリア") joins here:
+    // if (w.LSMForm) w.LSMForm->Button6Click();
+
+    // TSPCForm::Button1Click ("データのセット") joins here:
+    // if (w.SPCForm) w.SPCForm->Button1Click();
+}
+
+void RefreshAfterSurfaceChange() {
+    RefreshAll();
+    ParAxialShowRayTables();
+    ReinitialisationList();
+}
+
+void ParAxialShowAll() {
+    [[maybe_unused]] WindowRegistry& w = Windows();
+    // TParAxialDataForm::BitBtn2Click joins here:
+    // if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn2Click();
+}
+
+void ParAxialShowRayTables() {
+    [[maybe_unused]] WindowRegistry& w = Windows();
+    // TParAxialDataForm::BitBtn5Click joins here:
+    // if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn5Click();
+}
+
+}  // namespace velm

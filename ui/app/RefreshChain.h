@@ -1,0 +1,33 @@
+#pragma once
+
+namespace velm {
+
+// The refresh lists: there is no change notification, so a command that changed
+// the model as a whole brings the windows up to date by running these. Windows
+// that do not exist are skipped.
+
+// The main window shows the system, then every editor reloads itself from the
+// model: TDataGridForm, TMediumGridForm, TAsphericalDataGrid, TCoAxialForm,
+// TApertureForm, TUnitedDataForm (each one's RefreshFromModel).
+void RefreshAll();
+
+// The analysis and bending windows start afresh: TCurveForm, TLataralForm,
+// TSpotForm, TCoefficientForm, TBendingForm, TBendingForm2 (each one's FormCreate).
+void ReinitialisationList();
+
+// After a lens data file was opened: RefreshAll; the paraxial display of the
+// stored results; the re-initialisation list; the plan view, the wire-frame
+// view, the correction window's clear and the spot optimisation's data set.
+void FullRefresh();
+
+// After the surface count changed by a command (new system, surface insertion
+// or deletion): RefreshAll, the paraxial window's image height and angle
+// tables, and the re-initialisation list.
+void RefreshAfterSurfaceChange();
+
+// Single calls into the paraxial window used by the main window:
+// its "表示" of everything (BitBtn2Click) and of the ray tables (BitBtn5Click).
+void ParAxialShowAll();
+void ParAxialShowRayTables();
+
+}  // namespace velm
