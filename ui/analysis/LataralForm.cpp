@@ -11,6 +11,7 @@
 #include "analysis/LineColours.h"
 #include "model/MathHelpers.h"
 #include "model/OptSystem.h"
+#include "trace/D3Ray.h"
 #include "platform/Format.h"
 #include "platform/Sjis.h"
 #include "widgets/Canvas.h"

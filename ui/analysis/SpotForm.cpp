@@ -16,8 +16,10 @@
 
 #include "analysis/LineColours.h"
 #include "analysis/MTFform.h"
+#include "app/RefreshChain.h"
 #include "app/Registry.h"
 #include "model/OptSystem.h"
+#include "trace/D3Ray.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
 #include "platform/Parse.h"
@@ -594,7 +596,8 @@ void TSpotForm::Button1Click() {
     sys.ObjectDistance = v;
     ShowObjectDistance(v);
     PassObjectPoint();
-    RefreshAfterObjectDistanceChange();
+    RefreshAll();
+    ParAxialTrace();
 }
 
 void TSpotForm::Button2Click() {
