@@ -69,9 +69,10 @@ public:
     Real GetHitZ(int k) const;
     Real GetMaxSinSq(int k) const;
 
-    // Highest surface slot written since the last Reset; Reset clears only up to it,
-    // which keeps a reset cheap when a record serves tens of thousands of rays.
-    int touchedSurfaces = 64;
+    // Highest surface slot written by TraceRay since the last Reset; Reset clears the
+    // per-surface tables only up to it (and the direction slot after it), which keeps
+    // a reset cheap when a record serves tens of thousands of rays.
+    int touchedSurfaces = 0;
 };
 
 }  // namespace velm

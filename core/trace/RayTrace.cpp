@@ -1,0 +1,269 @@
+#include "trace/RayTrace.h"
+
+#include <cmath>
+
+#include "model/MathHelpers.h"
+#include "model/SurfaceGeometry.h"
+#include "trace/DifferentialTrace.h"
+#include "trace/Surfaces.h"
+
+namespace velm {
+
+namespace {
+
+// Moves Foot along the ray to the foot of the perpendicular from the (new) origin.
+inline void Refoot(TD3Ray& ray) {
+    const Real t = -Dot(ray.Foot, ray.Dir);
+    ray.PathLen += t;
+    ray.Foot.x += t * ray.Dir.x;
+    ray.Foot.y += t * ray.Dir.y;
+    ray.Foot.z += t * ray.Dir.z;
+}
+
+inline void RecordHit(TD3Ray& ray, int k) {
+    ray.HitHeight[k] = ray.Hit.y;
+    ray.HitX[k] = ray.Hit.x;
+    ray.HitY[k] = ray.Hit.y;
+    ray.HitZ[k] = ray.Hit.z;
+    if (k > ray.touchedSurfaces) ray.touchedSurfaces = k;
+}
+
+inline bool Fail(TD3Ray& ray) {
+    ray.Pos.y = FailedRayMark;
+    return false;
+}
+
+// Refraction by the vector form of Snell's law; a negative index ratio (a mirror)
+// turns the same formula into the reflection. False for total reflection.
+inline bool Refract(const TOptSystem& sys, TD3Ray& ray, int k, int w) {
+    ray.Mu = sys.Medium(k - 1).Index[w] / sys.Medium(k).Index[w];
+    ray.AbsMu = std::fabs(ray.Mu);
+    ray.CosIn = Dot(ray.Dir, ray.Normal);
+    ray.SinSqIn = 1 - ray.CosIn * ray.CosIn;
+    ray.SinSqOut = ray.Mu * ray.Mu * ray.SinSqIn;
+    ray.CosSqOut = 1 - ray.SinSqOut;
+    if (ray.CosSqOut < 0) return false;
+    if (sys.SinMax == 1) {
+        Real& m = ray.MaxSinSq[k];
+        if (ray.SinSqIn > m) m = ray.SinSqIn;
+        if (ray.SinSqOut > m) m = ray.SinSqOut;
+    }
+    Real cosOut = std::sqrt(ray.CosSqOut);
+    if (ray.CosIn < 0) cosOut = -cosOut;
+    if (ray.Mu < 0) cosOut = -cosOut;
+    ray.CosOut = cosOut;
+    ray.Gamma = cosOut - ray.CosIn * ray.AbsMu;
+    ray.PrevDir = ray.Dir;
+    ray.Dir.x = ray.AbsMu * ray.Dir.x + ray.Gamma * ray.Normal.x;
+    ray.Dir.y = ray.AbsMu * ray.Dir.y + ray.Gamma * ray.Normal.y;
+    ray.Dir.z = ray.AbsMu * ray.Dir.z + ray.Gamma * ray.Normal.z;
+    return true;
+}
+
+}  // namespace
+
+bool TraceRay(TOptSystem& sys, TD3Ray& ray, int w) {
+    ray.AsymCount = 0;
+    const bool diff = ray.DiffTrace == 1;
+    const int count = sys.GetSurfaceCount();
+    for (int k = 1; k <= count; ++k) {
+        TOpticalSurface& s = sys.Surface(k);
+        ray.FresnelHit = 0;
+        if (diff) DiffBeginSurface(ray, s);
+
+        // Transfer to the foot of the perpendicular from the next vertex.
+        if (k == 1)
+            ray.Gap = sys.ApertureInput == 1 ? 0 : -sys.EntrancePupilPos;
+        else
+            ray.Gap = sys.Medium(k - 1).Thickness;
+        ray.RelX = ray.Pos.x - ray.Gap;
+        ray.FootDist = -(ray.RelX * ray.Dir.x + ray.Pos.y * ray.Dir.y + ray.Pos.z * ray.Dir.z);
+        ray.Foot = {ray.RelX + ray.FootDist * ray.Dir.x, ray.Pos.y + ray.FootDist * ray.Dir.y,
+                    ray.Pos.z + ray.FootDist * ray.Dir.z};
+        ray.PathLen = ray.FootDist;
+
+        // Shift and rotation of the optical axis: kept for every following surface.
+        if (s.AxisShiftOn == 1 || s.AxisRotationOn == 1) {
+            if (s.AxisShiftOn == 1) ray.Foot -= s.AxisShift;
+            if (s.AxisRotationOn == 1) {
+                const Vec3 before = ray.Dir;
+                ray.Foot = s.RotationMatrix * ray.Foot;
+                ray.Dir = s.RotationMatrix * ray.Dir;
+                if (diff) DiffFrameChange(ray, s.RotationMatrix, false, before);
+            }
+            Refoot(ray);
+        }
+
+        // Decentering of this surface alone: undone after the refraction.
+        Matrix3 D;
+        if (s.DecenterOn == 1) {
+            ray.Foot -= s.DecenterShift;
+            D = MatrixFromDirection(s.DecenterDirection);
+            const Vec3 before = ray.Dir;
+            ray.Foot = D * ray.Foot;
+            ray.Dir = D * ray.Dir;
+            if (diff) DiffFrameChange(ray, D, false, before);
+            Refoot(ray);
+        }
+
+        if (!Intersect(sys, ray, k, w)) return Fail(ray);
+        const Real inv = 1 / std::sqrt(Dot(ray.Normal, ray.Normal));
+        ray.Normal.x *= inv;
+        ray.Normal.y *= inv;
+        ray.Normal.z *= inv;
+        RecordHit(ray, k);
+
+        if (sys.RayRangeCheck == 1 && !ApertureTest(sys, ray, k)) return Fail(ray);
+        ray.Pos = ray.Hit;
+        if (!Refract(sys, ray, k, w)) return Fail(ray);  // total reflection
+
+        ray.DirL[k + 1] = ray.Dir.x;
+        ray.DirM[k + 1] = ray.Dir.y;
+        ray.DirN[k + 1] = ray.Dir.z;
+        if (diff) DiffSurfaceStep(sys, ray, k);
+
+        // A curved-edge facet was met in a frame moved by its offset: move the point back.
+        if (s.FresnelKind == 2 && ray.FresnelHit == 1) {
+            ray.Pos.x += s.FresnelOffset;
+            ray.Hit.x = ray.Pos.x;
+            RecordHit(ray, k);
+        }
+
+        if (s.DecenterOn == 1) {
+            ray.Pos = D.TransposeTimes(ray.Pos);
+            ray.Pos += s.DecenterShift;
+            const Vec3 before = ray.Dir;
+            ray.Dir = D.TransposeTimes(ray.Dir);
+            if (diff) DiffFrameChange(ray, D, true, before);
+            ray.HitX[k] = ray.Pos.x;
+            ray.HitY[k] = ray.Pos.y;
+            ray.HitZ[k] = ray.Pos.z;
+        }
+        if (diff) DiffFinishStep(sys, ray);
+    }
+    return true;
+}
+
+namespace {
+
+// Span of the limit scans: four times the clear diameter of surface 1, or of the
+// aperture height (width for the sagittal rim rays) for a non-round aperture.
+Real ScanSpan(const TOptSystem& sys, bool sagittalWidth) {
+    const TOpticalSurface& s = sys.Surface(1);
+    if (s.ApertureShape == ShapeRect || s.ApertureShape == ShapeOval || s.ApertureShape == ShapeUpperOval)
+        return 4 * (sagittalWidth ? s.ApertureWidth : s.ApertureHeight);
+    return 4 * s.Diameter;
+}
+
+constexpr int ScanCandidates = 801;
+
+Real Candidate(Real span, int i, bool fromAbove) {
+    return fromAbove ? span / 2 - (i - 1) * span / 800 : -span / 2 + (i - 1) * span / 800;
+}
+
+// First candidate start (from above or below) whose ray passes; 0 when none does.
+template <class SetUp>
+Real Scan(TOptSystem& sys, bool fromAbove, SetUp setUp) {
+    TD3Ray ray;
+    ray.Reset();
+    ray.PupilPos = sys.EntrancePupilPos;
+    const Real span = ScanSpan(sys, false);
+    for (int i = 1; i <= ScanCandidates; ++i) {
+        const Real c = Candidate(span, i, fromAbove);
+        setUp(ray, c);
+        if (TraceRay(sys, ray, 0)) return c;
+    }
+    return 0;
+}
+
+Real ParallelLimit(TOptSystem& sys, const TD3Ray& given, bool fromAbove) {
+    const Real L = given.Dir.x, M = given.Dir.y;
+    return Scan(sys, fromAbove, [&](TD3Ray& ray, Real c) {
+        ray.SetParallel(c);
+        ray.Dir = {L, M, 0};
+    });
+}
+
+void ChiefDirection(Real angleDeg, Vec3& dir) {
+    const Real t = Tan(DegToRad(angleDeg));
+    const Real L = 1 / std::sqrt(t * t + 1);
+    dir = {L, -t * L, 0};
+}
+
+void SagittalRimRay(TOptSystem& sys, TD3Ray& ray, Real angleDeg, bool fromAbove) {
+    Vec3 dir;
+    ChiefDirection(angleDeg, dir);
+    Real hc = 0;
+    if (sys.StopSurface != 1) {
+        ray.Pos = {0, 0, 0};
+        ray.Dir = dir;
+        hc = FindChiefHeight(sys, ray, sys.StopSurface, 0);
+    }
+    const Real span = ScanSpan(sys, true);
+    for (int i = 1; i <= ScanCandidates; ++i) {
+        const Real c = Candidate(span, i, fromAbove);
+        ray.Pos = {0, hc, c};
+        ray.Dir = dir;
+        if (TraceRay(sys, ray, 0)) {
+            ray.Pos = {0, hc, c};
+            ray.Dir = dir;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+Real UpperParallelLimit(TOptSystem& sys, const TD3Ray& ray) { return ParallelLimit(sys, ray, true); }
+Real LowerParallelLimit(TOptSystem& sys, const TD3Ray& ray) { return ParallelLimit(sys, ray, false); }
+
+Real UpperMeridionalLimit(TOptSystem& sys, Real oz, Real oy, Real ox) {
+    return Scan(sys, true, [&](TD3Ray& ray, Real c) { ray.SetMeridionalFromPoint(oz, oy, ox, c); });
+}
+Real LowerMeridionalLimit(TOptSystem& sys, Real oz, Real oy, Real ox) {
+    return Scan(sys, false, [&](TD3Ray& ray, Real c) { ray.SetMeridionalFromPoint(oz, oy, ox, c); });
+}
+Real UpperSagittalLimit(TOptSystem& sys, Real oz, Real oy, Real ox) {
+    return Scan(sys, true, [&](TD3Ray& ray, Real c) { ray.SetSagittalFromPoint(oz, oy, ox, c); });
+}
+Real LowerSagittalLimit(TOptSystem& sys, Real oz, Real oy, Real ox) {
+    return Scan(sys, false, [&](TD3Ray& ray, Real c) { ray.SetSagittalFromPoint(oz, oy, ox, c); });
+}
+
+Real FindChiefHeight(TOptSystem& sys, TD3Ray& ray, int k, Real target) {
+    Real hi = UpperParallelLimit(sys, ray);
+    Real lo = LowerParallelLimit(sys, ray);
+    TD3Ray trial;
+    Real mid = 0;
+    for (int iteration = 1;; ++iteration) {
+        mid = hi - std::fabs(hi - lo) / 2;
+        trial.Reset();
+        trial.PupilPos = sys.EntrancePupilPos;
+        trial.Pos = {ray.Pos.x, mid, ray.Pos.z};
+        trial.Dir = ray.Dir;
+        TraceRay(sys, trial, 0);  // a failed trial still steers by the height it reached
+        const Real h = trial.GetHitHeight(k);
+        if (target < h) hi = mid;
+        if (target > h) lo = mid;
+        if (std::fabs(target - h) <= 0.01L || target == h || iteration > 2000) break;
+    }
+    return mid;
+}
+
+void SetChiefRay(TOptSystem& sys, TD3Ray& ray, Real angleDeg) {
+    ray.Pos = {0, 0, 0};
+    ChiefDirection(angleDeg, ray.Dir);
+    if (sys.StopSurface != 1) {
+        const Real h = FindChiefHeight(sys, ray, sys.StopSurface, 0);
+        ray.Pos = {0, h, 0};
+    }
+}
+
+void SetSagittalRimRayFromBelow(TOptSystem& sys, TD3Ray& ray, Real angleDeg) {
+    SagittalRimRay(sys, ray, angleDeg, false);
+}
+void SetSagittalRimRayFromAbove(TOptSystem& sys, TD3Ray& ray, Real angleDeg) {
+    SagittalRimRay(sys, ray, angleDeg, true);
+}
+
+}  // namespace velm

@@ -1,0 +1,18 @@
+#pragma once
+#include "model/OptSystem.h"
+#include "trace/D3Ray.h"
+
+namespace velm {
+
+// Intersection of the ray with surface k in the surface's local frame, for line
+// index w (the Fresnel step needs the surface power at that line). On entry Foot
+// and Dir hold the foot of the perpendicular from the vertex and the unit direction;
+// on success Hit, a normal (not yet of unit length) and the grown PathLen are set.
+// False when the ray misses the surface or an iteration does not converge.
+// A curved-edge Fresnel surface stores the facet offset of this ray in the surface.
+bool Intersect(TOptSystem& sys, TD3Ray& ray, int k, int w);
+
+// True when Hit lies inside the aperture of surface k (shape by ApertureShape).
+bool ApertureTest(const TOptSystem& sys, const TD3Ray& ray, int k);
+
+}  // namespace velm

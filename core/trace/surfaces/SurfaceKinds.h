@@ -1,0 +1,39 @@
+#pragma once
+// Intersection routines of the individual surface kinds, called by Intersect.
+#include "model/OptSystem.h"
+#include "trace/D3Ray.h"
+
+namespace velm::surfaces {
+
+// Closed forms: A t^2 - 2 B t + C = 0 from Foot along Dir (coefficients in QuadA..C).
+// Picks the root by the direction of travel and FishEye; false when the ray misses.
+bool ChooseRoot(TD3Ray& ray, bool fishEye, Real& t);
+
+// Robust solution of a t^2 + b t + c = 0; returns the number of roots (0 = none).
+int SolveQuadratic(Real a, Real b, Real c, Real roots[2]);
+
+bool IntersectConic(const TOpticalSurface& s, TD3Ray& ray, bool fishEye);
+bool IntersectCylinder(const TOpticalSurface& s, TD3Ray& ray, bool fishEye);
+
+// Start of the iterations: the foot point (method 3) or the vertex tangent plane.
+void IterativeStart(const TOpticalSurface& s, TD3Ray& ray);
+// One step of the asphere and toric iterations toward the surface sag at Hit.
+bool StepTowardSag(const TOpticalSurface& s, TD3Ray& ray, Real sag);
+bool IterateAsphere(const TOpticalSurface& s, TD3Ray& ray);
+bool IterateToric(const TOpticalSurface& s, TD3Ray& ray);
+bool IterateFreeform(const TOpticalSurface& s, TD3Ray& ray);
+
+// Freeform term with whole-number powers and its coefficient scaled by the semi-diameter.
+struct FreeformTerm {
+    Real b;
+    int p, q;
+};
+// Terms of the arbitrary-order surface; raises ERangeError for a power outside 0..65535.
+int FreeformTerms(const TOpticalSurface& s, FreeformTerm terms[MaxTerms]);
+
+// The Fresnel step; sets FresnelHit when the ray meets a facet. For a flat edge the
+// intersection is then complete; for a curved edge the frame has been moved by the
+// facet offset and the ordinary intersection follows.
+bool IntersectFresnel(TOpticalSurface& s, TD3Ray& ray, int w);
+
+}  // namespace velm::surfaces
