@@ -5,24 +5,23 @@
 // Each lens is built in code from its prescription table (radii, spacings and
 // glass names as published); the refractive indices of all ten lines, the Abbe
 // number and the glass name of every glass come from the makers' catalogues in
-// DATA_DIR, read with the same column map as the glass window. Clear diameters
+// DATA_DIR, copied by the glass window's own code. Clear diameters
 // not given by the source are sized from a paraxial marginal ray at the stated
-// entrance pupil plus a chief ray at the stated field. The paraxial results are
-// stored so that a freshly opened file shows its focal length.
+// entrance pupil plus a chief ray at the stated field.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "model/GlassCatalogue.h"
 #include "model/LensDataFile.h"
 #include "model/OptSystem.h"
-#include "trace/Paraxial.h"
 
 using namespace velm;
 
@@ -30,102 +29,30 @@ namespace {
 
 // ---- glass catalogues ----------------------------------------------------------
 
-constexpr int SumitaComputedS = -1;  // the s line of sumita is computed from A0..A5
+// Fills a medium with a catalogue glass exactly as the glass window's "選択" does.
+// Each catalogue file is read once.
+class GlassShelf {
+public:
+    explicit GlassShelf(std::string dataDir) : dataDir_(std::move(dataDir)) {}
 
-struct CatalogueLayout {
-    const char* name;
-    const char* file;
-    int headingRows;
-    int nameColumn;
-    int abbeColumn;
-    int lineColumn[10];  // by line index d, C, F, g, e, h, i, r, s, t
-};
-
-const CatalogueLayout Catalogues[] = {
-    {"HOYA", "HOYA.txt", 1, 1, 4, {3, 13, 19, 21, 6, 22, 23, 12, 10, 9}},
-    {"Ohara", "Ohara.txt", 2, 1, 24, {16, 12, 18, 21, 17, 22, 23, 11, 9, 8}},
-    {"schott", "schott.txt", 7, 0, 3, {1, 123, 129, 131, 2, 132, 133, 122, 121, 120}},
-    {"sumita", "sumita.txt", 3, 1, 2, {12, 9, 14, 16, 13, 18, 19, 8, SumitaComputedS, 6}},
-    {"OldSchott", "OldSchott.txt", 1, 1, 2, {7, 6, 9, 10, 8, 11, 12, 5, 4, 3}},
-    {"HIKARI", "HIKARI.txt", 1, 0, 12, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
-};
-
-struct Glass {
-    std::string name;
-    Real abbe = 0;
-    Real index[10] = {};
-};
-
-std::vector<std::string> SplitTabs(const std::string& line) {
-    std::vector<std::string> cells;
-    size_t start = 0;
-    for (;;) {
-        size_t tab = line.find('\t', start);
-        cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos) return cells;
-        start = tab + 1;
-    }
-}
-
-Real ParseCell(const std::string& cell, const std::string& where) {
-    std::string t = cell;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    char* end = nullptr;
-    Real v = std::strtold(t.c_str(), &end);
-    if (t.empty() || *end != '\0') throw std::runtime_error("not a number in " + where + ": '" + cell + "'");
-    return v;
-}
-
-// Index cell of a line: an empty cell (a line outside the maker's range) reads
-// as 1.0, as the glass window does; sumita also writes "0" for none.
-Real ReadIndexCell(const std::vector<std::string>& cells, int column, const CatalogueLayout& layout,
-                   const std::string& where) {
-    const std::string& cell = cells.at(static_cast<size_t>(column));
-    if (cell.empty()) return 1.0L;
-    if (std::string(layout.name) == "sumita" && cell == "0") return 1.0L;
-    return ParseCell(cell, where);
-}
-
-// sumita lists the Schott dispersion coefficients; the s line (852.11 nm) is
-// computed from them and kept to five decimals, as the glass window stores it.
-Real SumitaSLine(const std::vector<std::string>& cells, const std::string& where) {
-    double a[6];
-    for (int k = 0; k < 6; ++k) a[k] = static_cast<double>(ParseCell(cells.at(44 + k), where));
-    const double lambda = 0.85211;
-    double n2 = a[0] + a[1] * std::pow(lambda, 2) + a[2] * std::pow(lambda, -2) + a[3] * std::pow(lambda, -4) +
-                a[4] * std::pow(lambda, -6) + a[5] * std::pow(lambda, -8);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.5f", std::sqrt(n2));
-    return ParseCell(text, where);
-}
-
-Glass FindGlass(const std::string& dataDir, const std::string& catalogue, const std::string& glassName) {
-    for (const auto& layout : Catalogues) {
-        if (catalogue != layout.name) continue;
-        std::string path = dataDir + "/" + layout.file;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) throw std::runtime_error("cannot open " + path);
-        std::string line;
-        for (int row = 0; std::getline(in, line); ++row) {
-            if (row < layout.headingRows) continue;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            auto cells = SplitTabs(line);
-            if (cells.at(static_cast<size_t>(layout.nameColumn)) != glassName) continue;
-            std::string where = glassName + " (" + layout.file + ")";
-            Glass g;
-            g.name = glassName;
-            g.abbe = ParseCell(cells.at(static_cast<size_t>(layout.abbeColumn)), where);
-            for (int lineIndex = 0; lineIndex < 10; ++lineIndex) {
-                int col = layout.lineColumn[lineIndex];
-                g.index[lineIndex] = col == SumitaComputedS ? SumitaSLine(cells, where)
-                                                            : ReadIndexCell(cells, col, layout, where);
-            }
-            return g;
+    void Fill(TOpticalMedium& medium, const std::string& catalogue, const std::string& glassName) {
+        const GlassCatalogueInfo* info = FindGlassCatalogue(catalogue);
+        if (!info) throw std::runtime_error("unknown catalogue " + catalogue);
+        auto& loaded = loaded_[catalogue];
+        if (!loaded) {
+            loaded = std::make_unique<TGlassCatalogue>();
+            loaded->Load(dataDir_, *info);
         }
-        throw std::runtime_error("glass " + glassName + " is not in " + path);
+        int row = loaded->FindGlass(glassName);
+        if (row < 0) throw std::runtime_error("glass " + glassName + " is not in " + info->FileName);
+        loaded->SelectedRow = row;
+        loaded->CopySelected(medium);
     }
-    throw std::runtime_error("unknown catalogue " + catalogue);
-}
+
+private:
+    std::string dataDir_;
+    std::map<std::string, std::unique_ptr<TGlassCatalogue>> loaded_;
+};
 
 // ---- prescriptions --------------------------------------------------------------
 
@@ -249,7 +176,7 @@ void CheckEdges(const TOptSystem& sys, const Prescription& p) {
 
 // ---- building and writing -------------------------------------------------------
 
-std::unique_ptr<TOptSystem> Build(const Prescription& p, const std::string& dataDir) {
+std::unique_ptr<TOptSystem> Build(const Prescription& p, GlassShelf& glasses) {
     auto sys = std::make_unique<TOptSystem>();
     int n = static_cast<int>(p.surfaces.size());
     sys->SystemName = p.systemName;
@@ -269,12 +196,7 @@ std::unique_ptr<TOptSystem> Build(const Prescription& p, const std::string& data
         }
         TOpticalMedium& m = sys->Medium(i);
         m.Thickness = row.thickness;
-        if (row.glass) {
-            Glass g = FindGlass(dataDir, row.catalogue, row.glass);
-            m.GlassName = g.name;
-            m.AbbeNumber = g.abbe;
-            for (int line = 0; line < 10; ++line) m.Index[line] = g.index[line];
-        }
+        if (row.glass) glasses.Fill(m, row.catalogue, row.glass);
     }
     if (p.clearDiameter > 0)
         for (int i = 1; i <= n; ++i) sys->Surface(i).Diameter = p.clearDiameter;
@@ -294,8 +216,9 @@ int main(int argc, char** argv) {
     std::string dataDir = argv[1], outDir = argv[2];
     try {
         std::filesystem::create_directories(outDir);
+        GlassShelf glasses(dataDir);
         for (const auto& p : Prescriptions()) {
-            auto sys = Build(p, dataDir);
+            auto sys = Build(p, glasses);
             std::string path = outDir + "/" + p.fileName;
             SaveLensDataFile(path, *sys);
             std::printf("%s: %s, %d surfaces, stop %d\n", p.fileName, p.systemName, sys->GetSurfaceCount(),

@@ -1,6 +1,7 @@
 #include "trace/D3Ray.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/Errors.h"
 
@@ -18,13 +19,19 @@ void TD3Ray::Reset() {
     Gamma = CosSqOut = Mu = AbsMu = CosIn = CosOut = SinSqIn = SinSqOut = 0;
     QuadA = QuadB = QuadC = 0;
 
-    // Only the slots a trace wrote since the last reset can be non-zero.
+    // Only the slots a trace wrote since the last reset can be non-zero. All-zero bytes
+    // are +0.0 in every long double, and block clears beat element stores on the x87.
     const int last = touchedSurfaces < 64 ? touchedSurfaces : 64;
-    for (int k = 0; k <= last; ++k) {
-        HitHeight[k] = HitX[k] = HitY[k] = HitZ[k] = MaxSinSq[k] = 0;
-    }
-    const int lastDir = last + 1 < 65 ? last + 1 : 65;
-    for (int k = 0; k <= lastDir; ++k) DirL[k] = DirM[k] = DirN[k] = 0;
+    const size_t bytes = sizeof(Real) * static_cast<size_t>(last + 1);
+    std::memset(HitHeight, 0, bytes);
+    std::memset(HitX, 0, bytes);
+    std::memset(HitY, 0, bytes);
+    std::memset(HitZ, 0, bytes);
+    std::memset(MaxSinSq, 0, bytes);
+    const size_t dirBytes = sizeof(Real) * static_cast<size_t>(last + 2 < 66 ? last + 2 : 66);
+    std::memset(DirL, 0, dirBytes);
+    std::memset(DirM, 0, dirBytes);
+    std::memset(DirN, 0, dirBytes);
     DiffTrace = 0;
 
     AsymCount = 0;

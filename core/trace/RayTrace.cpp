@@ -1,6 +1,7 @@
 #include "trace/RayTrace.h"
 
 #include <cmath>
+#include <optional>
 
 #include "model/MathHelpers.h"
 #include "model/SurfaceGeometry.h"
@@ -95,10 +96,10 @@ bool TraceRay(TOptSystem& sys, TD3Ray& ray, int w) {
         }
 
         // Decentering of this surface alone: undone after the refraction.
-        Matrix3 D;
+        std::optional<Matrix3> decenter;  // built only for a decentered surface
         if (s.DecenterOn == 1) {
             ray.Foot -= s.DecenterShift;
-            D = MatrixFromDirection(s.DecenterDirection);
+            const Matrix3& D = decenter.emplace(MatrixFromDirection(s.DecenterDirection));
             const Vec3 before = ray.Dir;
             ray.Foot = D * ray.Foot;
             ray.Dir = D * ray.Dir;
@@ -129,7 +130,8 @@ bool TraceRay(TOptSystem& sys, TD3Ray& ray, int w) {
             RecordHit(ray, k);
         }
 
-        if (s.DecenterOn == 1) {
+        if (decenter) {
+            const Matrix3& D = *decenter;
             ray.Pos = D.TransposeTimes(ray.Pos);
             ray.Pos += s.DecenterShift;
             const Vec3 before = ray.Dir;

@@ -597,7 +597,7 @@ void TSpotForm::Button1Click() {
     ShowObjectDistance(v);
     PassObjectPoint();
     RefreshAll();
-    ParAxialTrace();
+    ParAxialFullTrace();
 }
 
 void TSpotForm::Button2Click() {

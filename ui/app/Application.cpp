@@ -34,9 +34,9 @@
 
 // TBendingForm2
 
-// TPlanForm
+#include "drawing/PlanForm.h"
 
-// TD3Vew
+#include "drawing/D3Vew.h"
 
 // TGlassDataForm
 
@@ -109,9 +109,9 @@ void CreateWindows() {
 
     // Create(w.BendingForm2);
 
-    // Create(w.PlanForm);
+    Create(w.PlanForm);
 
-    // Create(w.D3Vew);
+    Create(w.D3Vew);
 
     // Create(w.GlassDataForm);
 
@@ -137,6 +137,12 @@ void DestroyWindows() {
         created.pop_back();
     }
     Windows() = WindowRegistry{};
+}
+
+void OpenCommandLineFile(const QStringList& arguments) {
+    if (arguments.size() < 2 || !Windows().FormVELM) return;
+    const std::string path = arguments.at(1).toStdString();
+    RunCommand([&] { Windows().FormVELM->OpenLensDataFile(path); });
 }
 
 std::string GlassCatalogueDirectory() {

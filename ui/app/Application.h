@@ -1,4 +1,5 @@
 #pragma once
+#include <QStringList>
 #include <string>
 
 namespace velm {
@@ -8,6 +9,10 @@ namespace velm {
 void CreateWindows();
 // Destroys the windows in reverse order and empties the registry.
 void DestroyWindows();
+
+// `velm FILE`: opens the lens data file named by the first argument after the
+// program's name, with the same refresh as "開く"; a bad file shows its error.
+void OpenCommandLineFile(const QStringList& arguments);
 
 // Directory holding the glass catalogues: the directory of the program file,
 // unless set otherwise (tests point it at the source tree's data/).

@@ -33,9 +33,9 @@
 
 // TSPCForm
 
-// TPlanForm
+#include "drawing/PlanForm.h"
 
-// TD3Vew
+#include "drawing/D3Vew.h"
 
 namespace velm {
 
@@ -116,12 +116,18 @@ void TFormVELM::N28Click() {
 
 // "平面図": show TPlanForm.
 void TFormVELM::N21Click() {
-    [[maybe_unused]] auto* f = Windows().PlanForm;
+    auto* f = Windows().PlanForm;
+    if (!f) return;
+    f->ShowForm();
+    f->Button1Click();
 }
 
 // "ワイヤーフレーム": show TD3Vew.
 void TFormVELM::N31Click() {
-    [[maybe_unused]] auto* f = Windows().D3Vew;
+    auto* f = Windows().D3Vew;
+    if (!f) return;
+    f->ShowForm();
+    f->BitBtn1Click();
 }
 
 }  // namespace velm

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/HelpWindow.h"
 #include "app/RefreshChain.h"
@@ -53,8 +54,10 @@ TFormVELM::TFormVELM(QWidget* parent)
     setFont(ProgramFont());
     BuildControls();
     BuildMenu();
-    // A small window of fixed size.
-    setFixedSize(sizeHint().expandedTo(QSize(330, 140 + menuBar()->sizeHint().height())));
+    // A small window of fixed size, wide enough to show the whole menu on one line.
+    const int width = std::max(330, menuBar()->sizeHint().width());
+    centralWidget()->setFixedSize(width, 140);
+    setFixedSize(width, 140 + menuBar()->sizeHint().height());
 }
 
 TFormVELM::~TFormVELM() = default;
@@ -67,7 +70,7 @@ void TFormVELM::BuildControls() {
 
     Label1 = MakeLabel(client, "Label1", "光学系名称：", 8, 12);
     Edit1 = Named(new QLineEdit("OptName", client), "Edit1");
-    Edit1->setGeometry(96, 8, 224, 22);
+    Edit1->setGeometry(96, 8, 300, 22);
 
     Label2 = MakeLabel(client, "Label2", "光学面数：", 8, 42);
     SpinEdit1 = Named(new SpinEdit(client, 1, 64, 1), "SpinEdit1");
@@ -83,7 +86,7 @@ void TFormVELM::BuildControls() {
     SpinEdit3->setGeometry(96, 68, 56, 22);
     SpinEdit3->SetArrowsOnly(true);
     Edit2 = Named(new QLineEdit("nd", client), "Edit2");
-    Edit2->setGeometry(170, 68, 150, 22);
+    Edit2->setGeometry(170, 68, 226, 22);
     Edit2->setReadOnly(true);
 
     CheckBox1 = MakeCheckBox(client, "CheckBox1", "非球面", 8, 100, 80);

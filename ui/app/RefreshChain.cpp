@@ -29,9 +29,9 @@
 
 // TBendingForm2
 
-// TPlanForm
+#include "drawing/PlanForm.h"
 
-// TD3Vew
+#include "drawing/D3Vew.h"
 
 // TUnitedDataForm
 
@@ -93,10 +93,10 @@ void FullRefresh() {
     ReinitialisationList();
 
     // TPlanForm::Initialize joins here:
-    // if (w.PlanForm) w.PlanForm->Initialize();
+    if (w.PlanForm) w.PlanForm->Initialize();
 
     // TD3Vew::FormCreate joins here:
-    // if (w.D3Vew) w.D3Vew->FormCreate();
+    if (w.D3Vew) w.D3Vew->FormCreate();
 
     // TLSMForm::Button6Click ("クリア") joins here:
     // if (w.LSMForm) w.LSMForm->Button6Click();
@@ -123,7 +123,7 @@ void ParAxialShowRayTables() {
     // if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn5Click();
 }
 
-void ParAxialTrace() {
+void ParAxialFullTrace() {
     [[maybe_unused]] WindowRegistry& w = Windows();
     // TParAxialDataForm::BitBtn1Click joins here:
     // if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn1Click();

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 
 #include "widgets/Colors.h"
 #include "widgets/Dialogs.h"
@@ -24,6 +25,16 @@ void TForm::ShowForm() {
     show();
     raise();
     activateWindow();
+}
+
+void TForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    RunCommand([this] { FormShow(); });
+}
+
+bool TForm::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) RunCommand([this] { FormActivate(); });
+    return QWidget::event(event);
 }
 
 void OnClick(QAbstractButton* button, std::function<void()> handler) {

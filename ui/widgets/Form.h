@@ -20,6 +20,15 @@ public:
     std::string Caption() const;
     // Show, raise and activate (the form library's Show).
     void ShowForm();
+
+    // Run as commands when the window is shown and when it becomes the active
+    // window; a window declares its own FormShow / FormActivate to use them.
+    virtual void FormShow() {}
+    virtual void FormActivate() {}
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 };
 
 // Connects a button's click to a handler run as a command.

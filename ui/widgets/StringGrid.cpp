@@ -54,6 +54,11 @@ public:
                 grid_->RunKeyPress('\r');
                 return true;
             }
+            // Characters typed into the editor reach the grid's key handler first, which may swallow them.
+            const QString text = key->text();
+            if (!grid_->keyReported_ && text.size() == 1 && text[0].unicode() < 128 && text[0].isPrint() &&
+                grid_->RunKeyPress(static_cast<char>(text[0].unicode())))
+                return true;
         }
         return QStyledItemDelegate::eventFilter(object, event);
     }
@@ -234,7 +239,10 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // A key that opens the in-place editor is passed on to it: it was reported already.
+    keyReported_ = key != 0;
     QTableWidget::keyPressEvent(event);
+    keyReported_ = false;
 }
 
 void StringGrid::mousePressEvent(QMouseEvent* event) {

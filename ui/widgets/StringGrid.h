@@ -76,6 +76,10 @@ public:
     void SimulateEnter() { SimulateKey('\r'); }
 
     bool IsFixed(int col, int row) const { return col < fixedCols_ || row < fixedRows_; }
+    // The in-place editor of a cell, if one is open.
+    QWidget* CellEditor(int col, int row) const { return indexWidget(model()->index(row, col)); }
+
+    using QTableWidget::edit;  // edit(index): opens the in-place editor where editing is allowed
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -96,7 +100,8 @@ private:
     int fixedCols_ = 1;
     int fixedRows_ = 1;
     bool editable_ = false;
-    bool updating_ = false;  // programmatic change: no edit handler
+    bool updating_ = false;     // programmatic change: no edit handler
+    bool keyReported_ = false;  // the key being passed to a new editor already ran OnKeyPress
     QColor textColor_ = Qt::black;
 };
 

@@ -4,24 +4,6 @@
 
 namespace velm::surfaces {
 
-bool ChooseRoot(TD3Ray& ray, bool fishEye, Real& t) {
-    const Real A = ray.QuadA, B = ray.QuadB, C = ray.QuadC;
-    const Real disc = B * B - A * C;
-    if (disc < 0) return false;
-    const Real root = std::sqrt(disc);
-    // The root of the same sense as the travel: a backward ray takes the other sign,
-    // unless the fish-eye option asks for the far intersection.
-    const Real den = (ray.Dir.x < 0 && !fishEye) ? B - root : B + root;
-    if (den == 0 && A == 0) {
-        // A plane met by a backward ray with the fish-eye option: the equation is
-        // linear, its single root is C / (2 B).
-        t = C / (2 * B);
-        return true;
-    }
-    t = C / den;
-    return true;
-}
-
 int SolveQuadratic(Real a, Real b, Real c, Real roots[2]) {
     Real m = std::fabs(a);
     if (std::fabs(b) > m) m = std::fabs(b);

@@ -1,5 +1,7 @@
 #pragma once
 // Intersection routines of the individual surface kinds, called by Intersect.
+#include <cmath>
+
 #include "model/OptSystem.h"
 #include "trace/D3Ray.h"
 
@@ -7,7 +9,23 @@ namespace velm::surfaces {
 
 // Closed forms: A t^2 - 2 B t + C = 0 from Foot along Dir (coefficients in QuadA..C).
 // Picks the root by the direction of travel and FishEye; false when the ray misses.
-bool ChooseRoot(TD3Ray& ray, bool fishEye, Real& t);
+inline bool ChooseRoot(TD3Ray& ray, bool fishEye, Real& t) {
+    const Real A = ray.QuadA, B = ray.QuadB, C = ray.QuadC;
+    const Real disc = B * B - A * C;
+    if (disc < 0) return false;
+    const Real root = std::sqrt(disc);
+    // The root of the same sense as the travel: a backward ray takes the other sign,
+    // unless the fish-eye option asks for the far intersection.
+    const Real den = (ray.Dir.x < 0 && !fishEye) ? B - root : B + root;
+    if (den == 0 && A == 0) {
+        // A plane met by a backward ray with the fish-eye option: the equation is
+        // linear, its single root is C / (2 B).
+        t = C / (2 * B);
+        return true;
+    }
+    t = C / den;
+    return true;
+}
 
 // Robust solution of a t^2 + b t + c = 0; returns the number of roots (0 = none).
 int SolveQuadratic(Real a, Real b, Real c, Real roots[2]);
