@@ -25,6 +25,7 @@ std::string RunTrace(const std::vector<std::string>& args);
 std::string RunReverse(const std::vector<std::string>& args);
 std::string RunScale(const std::vector<std::string>& args);
 std::string RunMerge(const std::vector<std::string>& args);
+std::string RunGlass(const std::vector<std::string>& args);
 
 // A computation ended with a message of the program (a failed trace, ...).
 class CommandFailed : public std::runtime_error {

@@ -31,6 +31,8 @@ const Command kCommands[] = {
      "velm-cli scale [--text|--binary] IN [--text|--binary] OUT --focal F [--json]", RunScale},
     {"merge", "append the surfaces of B behind those of A, with the gap G between them (default 0)",
      "velm-cli merge [--text|--binary] A [--text|--binary] B [--text|--binary] OUT [--gap G] [--json]", RunMerge},
+    {"glass", "a glass of a maker's catalogue (name, Abbe number, ten indices), or the catalogue's glass names",
+     "velm-cli glass HOYA|Ohara|schott|sumita|OldSchott|HIKARI [NAME] [--dir DIR] [--json]", RunGlass},
 };
 
 void PrintHelp() {
