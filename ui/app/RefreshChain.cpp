@@ -126,7 +126,7 @@ void ParAxialShowRayTables() {
 void ParAxialFullTrace() {
     [[maybe_unused]] WindowRegistry& w = Windows();
     // TParAxialDataForm::BitBtn1Click joins here:
-    // if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn1Click();
+    if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn1Click();
 }
 
 }  // namespace velm
