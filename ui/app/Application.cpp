@@ -10,25 +10,25 @@
 
 // Each window's header joins here when the window is built (one line each, in
 // start-up order, kept apart so that windows added in parallel merge cleanly).
-// TDataGridForm
+#include "editors/DataGridForm.h"
 
-// TMediumGridForm
+#include "editors/MediumGridForm.h"
 
-// TAsphericalDataGrid
+#include "editors/AsphericalDataGrid.h"
 
-// TCoAxialForm
+#include "editors/CoAxialForm.h"
 
-// TApertureForm
+#include "editors/ApertureForm.h"
 
-// TParAxialDataForm
+#include "analysis/ParAxialDataForm.h"
 
-// TCoefficientForm
+#include "analysis/CoefficientForm.h"
 
-// TCurveForm
+#include "analysis/CurveForm.h"
 
-// TSpotForm
+#include "analysis/SpotForm.h"
 
-// TLataralForm
+#include "analysis/LataralForm.h"
 
 // TBendingForm
 
@@ -38,11 +38,11 @@
 
 #include "drawing/D3Vew.h"
 
-// TGlassDataForm
+#include "editors/GlassDataForm.h"
 
 // TUnitedDataForm
 
-// TMTFform
+#include "analysis/MTFform.h"
 
 // TBendAbeForm
 
@@ -85,25 +85,25 @@ void CreateWindows() {
 
     Create(w.FormVELM);
 
-    // Create(w.DataGridForm);
+    Create(w.DataGridForm);
 
-    // Create(w.MediumGridForm);
+    Create(w.MediumGridForm);
 
-    // Create(w.AsphericalDataGrid);
+    Create(w.AsphericalDataGrid);
 
-    // Create(w.CoAxialForm);
+    Create(w.CoAxialForm);
 
-    // Create(w.ApertureForm);
+    Create(w.ApertureForm);
 
-    // Create(w.ParAxialDataForm);
+    Create(w.ParAxialDataForm);
 
-    // Create(w.CoefficientForm);
+    Create(w.CoefficientForm);
 
-    // Create(w.CurveForm);
+    Create(w.CurveForm);
 
-    // Create(w.SpotForm);
+    Create(w.SpotForm);
 
-    // Create(w.LataralForm);
+    Create(w.LataralForm);
 
     // Create(w.BendingForm);
 
@@ -113,11 +113,11 @@ void CreateWindows() {
 
     Create(w.D3Vew);
 
-    // Create(w.GlassDataForm);
+    Create(w.GlassDataForm);
 
     // Create(w.UnitedDataForm);
 
-    // Create(w.MTFform);
+    Create(w.MTFform);
 
     // Create(w.BendAbeForm);
 

@@ -5,25 +5,25 @@
 
 // Each window's header joins here when the window takes part in a refresh list
 // (kept one per paragraph so that windows added in parallel merge cleanly).
-// TDataGridForm
+#include "editors/DataGridForm.h"
 
-// TMediumGridForm
+#include "editors/MediumGridForm.h"
 
-// TAsphericalDataGrid
+#include "editors/AsphericalDataGrid.h"
 
-// TCoAxialForm
+#include "editors/CoAxialForm.h"
 
-// TApertureForm
+#include "editors/ApertureForm.h"
 
-// TParAxialDataForm
+#include "analysis/ParAxialDataForm.h"
 
-// TCoefficientForm
+#include "analysis/CoefficientForm.h"
 
-// TCurveForm
+#include "analysis/CurveForm.h"
 
-// TSpotForm
+#include "analysis/SpotForm.h"
 
-// TLataralForm
+#include "analysis/LataralForm.h"
 
 // TBendingForm
 
@@ -46,19 +46,19 @@ void RefreshAll() {
     if (w.FormVELM) w.FormVELM->ShowSystem();
 
     // TDataGridForm::RefreshFromModel joins here:
-    // if (w.DataGridForm) w.DataGridForm->RefreshFromModel();
+    if (w.DataGridForm) w.DataGridForm->RefreshFromModel();
 
     // TMediumGridForm::RefreshFromModel joins here:
-    // if (w.MediumGridForm) w.MediumGridForm->RefreshFromModel();
+    if (w.MediumGridForm) w.MediumGridForm->RefreshFromModel();
 
     // TAsphericalDataGrid::RefreshFromModel joins here:
-    // if (w.AsphericalDataGrid) w.AsphericalDataGrid->RefreshFromModel();
+    if (w.AsphericalDataGrid) w.AsphericalDataGrid->RefreshFromModel();
 
     // TCoAxialForm::RefreshFromModel joins here:
-    // if (w.CoAxialForm) w.CoAxialForm->RefreshFromModel();
+    if (w.CoAxialForm) w.CoAxialForm->RefreshFromModel();
 
     // TApertureForm::RefreshFromModel joins here:
-    // if (w.ApertureForm) w.ApertureForm->RefreshFromModel();
+    if (w.ApertureForm) w.ApertureForm->RefreshFromModel();
 
     // TUnitedDataForm::RefreshFromModel joins here:
     // if (w.UnitedDataForm) w.UnitedDataForm->RefreshFromModel();
@@ -68,16 +68,16 @@ void ReinitialisationList() {
     [[maybe_unused]] WindowRegistry& w = Windows();
 
     // TCurveForm::FormCreate joins here:
-    // if (w.CurveForm) w.CurveForm->FormCreate();
+    if (w.CurveForm) w.CurveForm->FormCreate();
 
     // TLataralForm::FormCreate joins here:
-    // if (w.LataralForm) w.LataralForm->FormCreate();
+    if (w.LataralForm) w.LataralForm->FormCreate();
 
     // TSpotForm::FormCreate joins here:
-    // if (w.SpotForm) w.SpotForm->FormCreate();
+    if (w.SpotForm) w.SpotForm->FormCreate();
 
     // TCoefficientForm::FormCreate joins here:
-    // if (w.CoefficientForm) w.CoefficientForm->FormCreate();
+    if (w.CoefficientForm) w.CoefficientForm->FormCreate();
 
     // TBendingForm::FormCreate joins here:
     // if (w.BendingForm) w.BendingForm->FormCreate();
@@ -114,13 +114,19 @@ void RefreshAfterSurfaceChange() {
 void ParAxialShowAll() {
     [[maybe_unused]] WindowRegistry& w = Windows();
     // TParAxialDataForm::BitBtn2Click joins here:
-    // if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn2Click();
+    if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn2Click();
 }
 
 void ParAxialShowRayTables() {
     [[maybe_unused]] WindowRegistry& w = Windows();
     // TParAxialDataForm::BitBtn5Click joins here:
-    // if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn5Click();
+    if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn5Click();
+}
+
+void ParAxialFullTrace() {
+    [[maybe_unused]] WindowRegistry& w = Windows();
+    // TParAxialDataForm::BitBtn1Click joins here:
+    if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn1Click();
 }
 
 }  // namespace velm
