@@ -163,7 +163,8 @@ void BuildChangeTable(TOptSystem& changeSystem, const TOptSystem& current, TOptS
         const CoefficientTotals changed = EvaluateCoefficientTotals(changeSystem, scratch);
         t.Missing[i] = changed.Missing || base.Missing;
         for (int s = 0; s < CoefficientSeriesCount && !t.Missing[i]; ++s) {
-            const Real change = changed.Exact[s] - t.ChangeTotals[s][0];
+            // From the unrounded totals: an unchanged system shows no change at all.
+            const Real change = changed.Exact[s] - base.Exact[s];
             if (!FitsSingle(change)) t.Missing[i] = true;
             t.ChangeTotals[s][i] = t.Missing[i] ? 0.0f : static_cast<float>(change);
         }

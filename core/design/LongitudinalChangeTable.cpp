@@ -63,7 +63,8 @@ void ComputeLongitudinalChangeTable(TOptSystem& work, const TOptSystem& current,
         WriteCurvature(work.Surface(i), work.Surface(i).Curvature + t.ChangeIncrement[i]);
         const Values changed = Evaluate(work, scratch, angle, *curves);
         for (int s = 0; s < LongitudinalSeriesCount; ++s) {
-            const Real change = changed.v[s] - t.Changes[s][0];
+            // From the unrounded values: an unchanged system shows no change at all.
+            const Real change = changed.v[s] - base.v[s];
             const bool missing = base.missing[s] || changed.missing[s] || !FitsSingle(change);
             t.Missing[s][i] = missing;
             t.Changes[s][i] = missing ? 0.0f : static_cast<float>(change);
