@@ -172,7 +172,9 @@ TEST_F(BendingWindowsTest, BendingTheTripletFrontElementAndConfirming) {
     const Real c1 = original->Surface(1).Curvature, c2 = original->Surface(2).Curvature;
     EXPECT_NEAR(CurrentSystem().Surface(1).Curvature, c1 * 1.04L, 1e-15L);
     EXPECT_NEAR(CurrentSystem().Surface(2).Curvature, c2 + c1 * 0.04L, 1e-15L);
-    for (int i = 3; i <= 6; ++i) EXPECT_EQ(CurrentSystem().Surface(i).Curvature, original->Surface(i).Curvature);
+    // The editor shows and takes back every curvature with 15 digits.
+    for (int i = 3; i <= 6; ++i)
+        EXPECT_EQ(FloatToStr(CurrentSystem().Surface(i).Curvature), FloatToStr(original->Surface(i).Curvature));
 
 #ifdef VELM_TEST_DATA_GRID
     // The same curvatures typed into the basic data editor give the same system.
@@ -332,7 +334,7 @@ TEST_F(BendingWindowsTest, SpacingScrollScalesOneThickness) {
     EXPECT_EQ(bending2->Edit4->text().toStdString(), G4(t2 * 0.25L + t2));
     EXPECT_EQ(CaptionColor(bending2->Button4), clr::Red);
     bending2->Button4->click();
-    EXPECT_EQ(CurrentSystem().Medium(2).Thickness, t2 * 0.25L + t2);
+    EXPECT_EQ(FloatToStr(CurrentSystem().Medium(2).Thickness), FloatToStr(t2 * 0.25L + t2));
     EXPECT_EQ(bending2->ScrollBar2->value(), 0);
     EXPECT_EQ(bending2->Edit5->text(), "0");
     EXPECT_EQ(CaptionColor(bending2->Button4), clr::Black);
