@@ -97,6 +97,8 @@ public:
 
     void LoadBinary(BinaryReader& in);
     void SaveBinary(BinaryWriter& out) const;
+    void LoadText(TextReader& in);
+    void SaveText(TextWriter& out) const;
 
 private:
     uint8_t SurfaceCount_;

@@ -33,6 +33,8 @@ public:
 
     void LoadBinary(BinaryReader& in);
     void SaveBinary(BinaryWriter& out) const;
+    void LoadText(TextReader& in);
+    void SaveText(TextWriter& out) const;
 };
 
 // Cut a byte string to the 255 bytes a text field holds.

@@ -86,6 +86,8 @@ public:
 
     void LoadBinary(BinaryReader& in);
     void SaveBinary(BinaryWriter& out) const;
+    void LoadText(TextReader& in);
+    void SaveText(TextWriter& out) const;
 
     // Per-line accessors (line 0..9; not range-checked, as every per-line loop is bounded by LastLine).
     Real GetPowerM(int line) const { return PowerM[line]; }
