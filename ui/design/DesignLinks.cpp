@@ -2,16 +2,10 @@
 
 #include "app/RefreshChain.h"
 #include "app/Registry.h"
-
-// Each window's header joins as soon as that window is part of the program.
-#if __has_include("editors/DataGridForm.h")
-#include "editors/DataGridForm.h"
-#define VELM_HAS_DATA_GRID_FORM 1
-#endif
-#if __has_include("drawing/PlanForm.h")
 #include "drawing/PlanForm.h"
-#define VELM_HAS_PLAN_FORM 1
-#endif
+#include "editors/DataGridForm.h"
+
+// The correction windows join as soon as they are part of the program.
 #if __has_include("design/LSMForm.h")
 #include "design/LSMForm.h"
 #define VELM_HAS_LSM_FORM 1
@@ -23,25 +17,21 @@
 
 namespace velm {
 
-void ConfirmThroughDataEditor([[maybe_unused]] bool trace) {
-#ifdef VELM_HAS_DATA_GRID_FORM
+void ConfirmThroughDataEditor(bool trace) {
     if (auto* f = Windows().DataGridForm) {
         f->BitBtn2Click();
         f->BitBtn3Click();
         if (trace) f->BitBtn7Click();
         return;
     }
-#endif
     RefreshAll();
 }
 
 void RedrawPlanViewWithRays() {
-#ifdef VELM_HAS_PLAN_FORM
     if (auto* f = Windows().PlanForm) {
         f->Button1Click();
         f->Button2Click();
     }
-#endif
 }
 
 bool CorrectionWindowExists() {
