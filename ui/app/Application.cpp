@@ -14,21 +14,21 @@
 
 #include "editors/MediumGridForm.h"
 
-// TAsphericalDataGrid
+#include "editors/AsphericalDataGrid.h"
 
-// TCoAxialForm
+#include "editors/CoAxialForm.h"
 
-// TApertureForm
+#include "editors/ApertureForm.h"
 
 #include "analysis/ParAxialDataForm.h"
 
-// TCoefficientForm
+#include "analysis/CoefficientForm.h"
 
-// TCurveForm
+#include "analysis/CurveForm.h"
 
-// TSpotForm
+#include "analysis/SpotForm.h"
 
-// TLataralForm
+#include "analysis/LataralForm.h"
 
 #include "design/BendingForm.h"
 
@@ -42,7 +42,7 @@
 
 // TUnitedDataForm
 
-// TMTFform
+#include "analysis/MTFform.h"
 
 #include "design/BendAbeForm.h"
 
@@ -89,21 +89,21 @@ void CreateWindows() {
 
     Create(w.MediumGridForm);
 
-    // Create(w.AsphericalDataGrid);
+    Create(w.AsphericalDataGrid);
 
-    // Create(w.CoAxialForm);
+    Create(w.CoAxialForm);
 
-    // Create(w.ApertureForm);
+    Create(w.ApertureForm);
 
     Create(w.ParAxialDataForm);
 
-    // Create(w.CoefficientForm);
+    Create(w.CoefficientForm);
 
-    // Create(w.CurveForm);
+    Create(w.CurveForm);
 
-    // Create(w.SpotForm);
+    Create(w.SpotForm);
 
-    // Create(w.LataralForm);
+    Create(w.LataralForm);
 
     Create(w.BendingForm);
 
@@ -117,7 +117,7 @@ void CreateWindows() {
 
     // Create(w.UnitedDataForm);
 
-    // Create(w.MTFform);
+    Create(w.MTFform);
 
     Create(w.BendAbeForm);
 
