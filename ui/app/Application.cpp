@@ -24,11 +24,11 @@
 
 // TCoefficientForm
 
-// TCurveForm
+#include "analysis/CurveForm.h"
 
-// TSpotForm
+#include "analysis/SpotForm.h"
 
-// TLataralForm
+#include "analysis/LataralForm.h"
 
 // TBendingForm
 
@@ -42,7 +42,7 @@
 
 // TUnitedDataForm
 
-// TMTFform
+#include "analysis/MTFform.h"
 
 // TBendAbeForm
 
@@ -99,11 +99,11 @@ void CreateWindows() {
 
     // Create(w.CoefficientForm);
 
-    // Create(w.CurveForm);
+    Create(w.CurveForm);
 
-    // Create(w.SpotForm);
+    Create(w.SpotForm);
 
-    // Create(w.LataralForm);
+    Create(w.LataralForm);
 
     // Create(w.BendingForm);
 
@@ -117,7 +117,7 @@ void CreateWindows() {
 
     // Create(w.UnitedDataForm);
 
-    // Create(w.MTFform);
+    Create(w.MTFform);
 
     // Create(w.BendAbeForm);
 

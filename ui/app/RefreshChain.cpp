@@ -19,11 +19,11 @@
 
 // TCoefficientForm
 
-// TCurveForm
+#include "analysis/CurveForm.h"
 
-// TSpotForm
+#include "analysis/SpotForm.h"
 
-// TLataralForm
+#include "analysis/LataralForm.h"
 
 // TBendingForm
 
@@ -68,13 +68,13 @@ void ReinitialisationList() {
     [[maybe_unused]] WindowRegistry& w = Windows();
 
     // TCurveForm::FormCreate joins here:
-    // if (w.CurveForm) w.CurveForm->FormCreate();
+    if (w.CurveForm) w.CurveForm->FormCreate();
 
     // TLataralForm::FormCreate joins here:
-    // if (w.LataralForm) w.LataralForm->FormCreate();
+    if (w.LataralForm) w.LataralForm->FormCreate();
 
     // TSpotForm::FormCreate joins here:
-    // if (w.SpotForm) w.SpotForm->FormCreate();
+    if (w.SpotForm) w.SpotForm->FormCreate();
 
     // TCoefficientForm::FormCreate joins here:
     // if (w.CoefficientForm) w.CoefficientForm->FormCreate();
@@ -121,6 +121,12 @@ void ParAxialShowRayTables() {
     [[maybe_unused]] WindowRegistry& w = Windows();
     // TParAxialDataForm::BitBtn5Click joins here:
     // if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn5Click();
+}
+
+void ParAxialTrace() {
+    [[maybe_unused]] WindowRegistry& w = Windows();
+    // TParAxialDataForm::BitBtn1Click joins here:
+    // if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn1Click();
 }
 
 }  // namespace velm

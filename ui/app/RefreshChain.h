@@ -29,5 +29,7 @@ void RefreshAfterSurfaceChange();
 // its "表示" of everything (BitBtn2Click) and of the ray tables (BitBtn5Click).
 void ParAxialShowAll();
 void ParAxialShowRayTables();
+// Its "近軸追跡" (BitBtn1Click), run by windows that changed the object distance.
+void ParAxialTrace();
 
 }  // namespace velm
