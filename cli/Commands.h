@@ -22,6 +22,8 @@ std::string RunConvert(const std::vector<std::string>& args);
 std::string RunParaxial(const std::vector<std::string>& args);
 std::string RunSeidel(const std::vector<std::string>& args);
 std::string RunTrace(const std::vector<std::string>& args);
+std::string RunOptimize(const std::vector<std::string>& args);
+std::string RunCorrect(const std::vector<std::string>& args);
 
 // A computation ended with a message of the program (a failed trace, ...).
 class CommandFailed : public std::runtime_error {

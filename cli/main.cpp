@@ -25,6 +25,12 @@ const Command kCommands[] = {
     {"trace", "one real ray through the system and on to the image plane",
      "velm-cli trace FILE [--line d|C|F|g|e|h|i|r|s|t] (--pupil H | --chief ANGLE | --pos Y,Z --dir L,M,N) [--json]",
      RunTrace},
+    {"optimize", "spot-based optimisation of the curvatures, written as a lens data file",
+     "velm-cli optimize FILE -o OUT [--cycles N] [--method normal|qr] [--angle A] [--fix 2,5] [--damping D] "
+     "[--aberrations K] [--json]",
+     RunOptimize},
+    {"correct", "least-squares correction of the curvatures by the change table, written as a lens data file",
+     "velm-cli correct FILE -o OUT [--cycles N] [--method normal|qr] [--angle A] [--json]", RunCorrect},
 };
 
 void PrintHelp() {
