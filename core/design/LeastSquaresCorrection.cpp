@@ -31,9 +31,10 @@ bool IsCoefficientTarget(int t) { return t == kAxialColourCoefficient || t == kL
 // Focal length and back focus are held (wanted change typed by the user, unweighted).
 bool IsHeldTarget(int t) { return t == kFocalLength || t == kBackFocus; }
 
-// Storage precision of a target: double except the spherical aberration at nine tenths.
-// A value beyond the range of a double (a missing sample) is kept as it is, so that the
-// table shows it and the solve refuses it.
+// Storage precision of a change: double except for the spherical aberration at nine
+// tenths. Changes are differences of unrounded values, so a surface that does not move
+// changes nothing. A value beyond the range of a double (a missing sample) is kept as it
+// is, so that the table shows it and the solve refuses it.
 Real Stored(int t, Real v) {
     if (t == kSA90 || !(std::fabs(v) <= DBL_MAX)) return v;
     return static_cast<double>(v);
@@ -120,7 +121,7 @@ void TLeastSquaresCorrection::BuildChangeTable(const TOptSystem& current, TOptSy
     // Real-ray and paraxial targets: differences for the step of each surface.
     EvaluateCurves(*WorkSystem, scratch, FieldAngle, c);
     for (int t = 0; t < TargetTotal; ++t)
-        if (!IsCoefficientTarget(t)) BaseValue[t] = Stored(t, CorrectionTargetValue(*WorkSystem, c, t));
+        if (!IsCoefficientTarget(t)) BaseValue[t] = CorrectionTargetValue(*WorkSystem, c, t);
 
     StepSquareSum = 0;
     std::array<Real, 65> curvature{};
@@ -141,7 +142,7 @@ void TLeastSquaresCorrection::BuildChangeTable(const TOptSystem& current, TOptSy
     WorkSystem->Assign(current);
     EvaluateCoefficients(*WorkSystem, scratch, c);
     for (int t : {kAxialColourCoefficient, kLateralColourCoefficient})
-        BaseValue[t] = Stored(t, CorrectionTargetValue(*WorkSystem, c, t));
+        BaseValue[t] = CorrectionTargetValue(*WorkSystem, c, t);
     for (int i = 1; i <= n; ++i) {
         WorkSystem->Assign(current);
         WriteCurvature(WorkSystem->Surface(i), curvature[i] * IncrementFraction + curvature[i]);

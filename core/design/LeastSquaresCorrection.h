@@ -56,8 +56,8 @@ public:
     double StepSquareSum = 0;
     std::array<double, 18> Weights{};        // by target column 4..17
     // Base value and change per surface of each target, index target column - 4. The
-    // spherical aberration at nine tenths keeps extended precision, the others are
-    // held to double precision.
+    // changes of the spherical aberration at nine tenths keep extended precision, the
+    // others are held to double precision.
     std::array<Real, TargetTotal> BaseValue{};
     std::array<std::array<Real, TargetTotal>, 65> Change{};  // [surface 1..64][target]
     std::vector<double> Solution;            // x of the last solve, surfaces 1..n at [0..n-1]
