@@ -22,6 +22,10 @@ std::string RunConvert(const std::vector<std::string>& args);
 std::string RunParaxial(const std::vector<std::string>& args);
 std::string RunSeidel(const std::vector<std::string>& args);
 std::string RunTrace(const std::vector<std::string>& args);
+std::string RunReverse(const std::vector<std::string>& args);
+std::string RunScale(const std::vector<std::string>& args);
+std::string RunMerge(const std::vector<std::string>& args);
+std::string RunGlass(const std::vector<std::string>& args);
 std::string RunOptimize(const std::vector<std::string>& args);
 std::string RunCorrect(const std::vector<std::string>& args);
 
@@ -37,6 +41,26 @@ std::string LastMessage();
 
 // Reads a lens data file into CurrentSystem (the whole file or nothing).
 TOptSystem& LoadSystem(const std::string& path);
+
+// A lens file named on the command line: a lens text file when its name ends in
+// ".txt" (any case) or when --text comes right before it, a lens data file
+// otherwise or when --binary comes right before it.
+enum class LensFileKind { Binary, Text };
+struct LensFileArg {
+    std::string path;
+    LensFileKind kind;
+};
+class Args;
+// The plain arguments as lens files, with the format flags applied; UsageError
+// unless there are exactly `count` of them.
+std::vector<LensFileArg> LensFileArgs(const Args& args, size_t count, const std::string& what);
+const char* KindName(LensFileKind kind);
+// Reads the file into `target`, the whole file or nothing; Over keeps the fields
+// the file does not hold.
+void ReadLensFile(const LensFileArg& file, TOptSystem& target);
+void ReadLensFileOver(const LensFileArg& file, TOptSystem& target);
+// Writes the system (through a temporary file); returns the number of bytes written.
+size_t WriteLensFile(const LensFileArg& file, const TOptSystem& sys);
 
 // The paraxial window's full trace: ComputeParaxial with MergeSystem as scratch, the
 // display ray, ImageDistance := BackFocus[0]. CommandFailed with the trace's message.

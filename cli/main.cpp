@@ -16,7 +16,7 @@ namespace {
 const Command kCommands[] = {
     {"info", "name, surfaces, wavelengths, stop, object distance and options of a lens data file",
      "velm-cli info FILE [--json]", RunInfo},
-    {"convert", "read a lens file and write it again (lens data file to lens data file)",
+    {"convert", "read a lens file and write it again, lens data file or lens text file either way",
      "velm-cli convert [--text|--binary] IN [--text|--binary] OUT [--json]", RunConvert},
     {"paraxial", "full paraxial trace: focal lengths, back foci, principal points, pupils, beam diameter",
      "velm-cli paraxial FILE [--json]", RunParaxial},
@@ -25,6 +25,14 @@ const Command kCommands[] = {
     {"trace", "one real ray through the system and on to the image plane",
      "velm-cli trace FILE [--line d|C|F|g|e|h|i|r|s|t] (--pupil H | --chief ANGLE | --pos Y,Z --dir L,M,N) [--json]",
      RunTrace},
+    {"reverse", "turn the system back to front", "velm-cli reverse [--text|--binary] IN [--text|--binary] OUT [--json]",
+     RunReverse},
+    {"scale", "scale every length so that the focal length becomes F (paraxial trace before and after)",
+     "velm-cli scale [--text|--binary] IN [--text|--binary] OUT --focal F [--json]", RunScale},
+    {"merge", "append the surfaces of B behind those of A, with the gap G between them (default 0)",
+     "velm-cli merge [--text|--binary] A [--text|--binary] B [--text|--binary] OUT [--gap G] [--json]", RunMerge},
+    {"glass", "a glass of a maker's catalogue (name, Abbe number, ten indices), or the catalogue's glass names",
+     "velm-cli glass HOYA|Ohara|schott|sumita|OldSchott|HIKARI [NAME] [--dir DIR] [--json]", RunGlass},
     {"optimize", "spot-based optimisation of the curvatures, written as a lens data file",
      "velm-cli optimize FILE -o OUT [--cycles N] [--method normal|qr] [--angle A] [--fix 2,5] [--damping D] "
      "[--aberrations K] [--json]",
@@ -34,7 +42,7 @@ const Command kCommands[] = {
 };
 
 void PrintHelp() {
-    std::printf("velm-cli: optical computations on VELM lens data files\n\nUsage: velm-cli COMMAND [ARGS] [--json]\n\n"
+    std::printf("velm-cli: optical computations on VELM lens files\n\nUsage: velm-cli COMMAND [ARGS] [--json]\n\n"
                 "Commands:\n");
     for (const Command& c : kCommands) std::printf("  %-9s %s\n", c.name, c.summary);
     std::printf("\nEvery command prints a readable table, or one JSON object with --json.\n"

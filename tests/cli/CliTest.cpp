@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/LensDataFile.h"
+#include "model/LensTextFile.h"
 #include "model/OptSystem.h"
 #include "platform/Sjis.h"
 
@@ -248,7 +249,7 @@ Thick Lensmaker(long double n) {
 TEST_F(Cli, HelpListsTheCommands) {
     const Result r = Run({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* c : {"info", "convert", "paraxial", "seidel", "trace"}) EXPECT_NE(r.out.find(c), std::string::npos) << c;
+    for (const char* c : {"info", "convert", "paraxial", "seidel", "trace", "reverse", "scale", "merge"}) EXPECT_NE(r.out.find(c), std::string::npos) << c;
     EXPECT_EQ(Run({"paraxial", "--help"}).status, 0);
 }
 
@@ -443,8 +444,127 @@ TEST_F(Cli, ConvertRoundTripsByteForByte) {
     const std::string again = (dir_ / "again.TXT").string();
     EXPECT_EQ(Run({"convert", "--binary", out, "--binary", again}).status, 0);
     EXPECT_EQ(ReadFile(again), ReadFile(in));
-    // Lens text files are not supported yet, whichever way they are named.
-    ExpectFailure({"convert", in, (dir_ / "lens.txt").string()}, "not supported");
-    ExpectFailure({"convert", "--text", in, out}, "not supported");
-    EXPECT_FALSE(fs::exists(dir_ / "lens.txt"));
+}
+
+TEST_F(Cli, ConvertReadsAndWritesLensTextFiles) {
+    const std::string in = Singlet();
+    const std::string text = (dir_ / "lens.TXT").string();  // ".txt" in any case is a text file
+    const Json j = RunJson({"convert", in, text, "--json"});
+    EXPECT_EQ(j["outputFormat"].text, "text");
+    const std::string written = ReadFile(text);
+    EXPECT_EQ(written.substr(0, 19), "Singlet \"test\"\r\n2\r\n");
+    EXPECT_EQ(j["bytes"].number, written.size());
+
+    // Text back to a lens data file: the same system; and forced formats whatever the names.
+    const std::string binary = (dir_ / "back.txt").string();
+    EXPECT_EQ(Run({"convert", text, "--binary", binary}).status, 0);
+    TOptSystem a, b;
+    LoadLensDataFile(in, a);
+    LoadLensDataFile(binary, b);
+    EXPECT_EQ(LensTextBytes(a), LensTextBytes(b));
+    EXPECT_EQ(b.Surface(1).Radius, 50);
+    const std::string forced = (dir_ / "forced.lns").string();
+    EXPECT_EQ(Run({"convert", "--binary", binary, "--text", forced}).status, 0);
+    EXPECT_EQ(ReadFile(forced), written);  // a text file written again is byte for byte the same
+
+    ExpectFailure({"convert", "--text", in, (dir_ / "x.lns").string()}, "Invalid");  // a binary file read as text
+    ExpectFailure({"convert", in, "--text"}, "--text");
+    ExpectFailure({"convert", "--text", "--binary", in, text}, "both");
+    const std::string truncated = WriteBytes("cut.txt", written.substr(0, written.size() / 2));
+    ExpectFailure({"convert", truncated, (dir_ / "y.lns").string()}, "end of file");
+    EXPECT_FALSE(fs::exists(dir_ / "y.lns"));
+}
+
+TEST_F(Cli, ReverseTwiceGivesBackTheFile) {
+    const std::string in = Singlet();
+    const std::string once = (dir_ / "once.lns").string(), twice = (dir_ / "twice.lns").string();
+    const Json j = RunJson({"reverse", in, once, "--json"});
+    EXPECT_EQ(j["surfaces"].number, 2);
+    TOptSystem r;
+    LoadLensDataFile(once, r);
+    EXPECT_EQ(r.Surface(1).Radius, 80);
+    EXPECT_EQ(r.Surface(2).Radius, -50);
+    EXPECT_EQ(r.Medium(1).Index[0], 1.6L);
+    EXPECT_EQ(Run({"reverse", once, twice}).status, 0);
+    EXPECT_EQ(ReadFile(twice), ReadFile(in));
+    // Text in, text out.
+    const std::string text = (dir_ / "r.txt").string();
+    EXPECT_EQ(Run({"reverse", in, text}).status, 0);
+    TOptSystem t;
+    LoadLensTextFile(text, t);
+    EXPECT_EQ(t.Surface(1).Radius, 80);
+    ExpectFailure({"reverse", in}, "output");
+}
+
+TEST_F(Cli, ScaleReachesTheWantedFocalLength) {
+    const std::string in = Singlet();
+    const long double f = Lensmaker(1.6L).f;
+    const std::string out = (dir_ / "scaled.lns").string();
+    const Json j = RunJson({"scale", in, out, "--focal", "200", "--json"});
+    EXPECT_NEAR(j["focalBefore"].number, f, 1e-11L);
+    EXPECT_NEAR(j["scale"].number, 200 / f, 1e-12L);
+    EXPECT_NEAR(j["focalAfter"].number, 200, 1e-9L);
+    TOptSystem s;
+    LoadLensDataFile(out, s);
+    EXPECT_NEAR(s.Surface(1).Radius, 50 * 200 / f, 1e-9L);
+    EXPECT_NEAR(s.Medium(1).Thickness, 8 * 200 / f, 1e-9L);
+    EXPECT_NEAR(s.Surface(2).Diameter, 20 * 200 / f, 1e-9L);
+    EXPECT_NEAR(s.FocalLength[0], 200, 1e-9L);  // traced again before it was written
+    EXPECT_EQ(s.ImageDistance, s.BackFocus[0]);
+
+    const std::string none = (dir_ / "none.lns").string();
+    ExpectFailure({"scale", in, none}, "--focal");
+    ExpectFailure({"scale", in, none, "--focal", "long"}, "long");
+    ExpectFailure({"scale", in, none, "--focal", "0"});   // every curvature divided by zero
+    ExpectFailure({"scale", in, none, "--focal", "-50"});  // no scale for the aspheric series
+    EXPECT_FALSE(fs::exists(none));
+}
+
+TEST_F(Cli, MergeAppendsTheSecondFileWithItsGap) {
+    const std::string a = Singlet("a.lns");
+    TOptSystem three;
+    three.SetSurfaceCount(3);
+    three.SetWavelengthCount(1);
+    for (int i = 1; i <= 3; ++i) three.Surface(i).SetRadiusValue(i == 2 ? -30 : 40.0L * i);
+    three.Medium(1).Thickness = 4;
+    three.Medium(1).GlassName = "B1";
+    three.Medium(1).Index[0] = 1.5L;
+    three.Medium(3).Thickness = 33;
+    const std::string b = (dir_ / "b.lns").string();
+    SaveLensDataFile(b, three);
+
+    const std::string out = (dir_ / "ab.lns").string();
+    const Json j = RunJson({"merge", a, b, out, "--gap", "2.5", "--json"});
+    EXPECT_EQ(j["surfaces"].number, 5);
+    TOptSystem m;
+    LoadLensDataFile(out, m);
+    ASSERT_EQ(m.GetSurfaceCount(), 5);
+    EXPECT_EQ(m.Surface(2).Radius, -80);
+    EXPECT_EQ(m.Surface(3).Radius, 40);
+    EXPECT_EQ(m.Surface(4).Radius, -30);
+    EXPECT_EQ(m.Medium(2).Thickness, 2.5L);
+    EXPECT_EQ(m.Medium(3).GlassName, "B1");
+    EXPECT_EQ(m.Medium(5).Thickness, 33);
+    EXPECT_EQ(m.SystemName, "Singlet \"test\"");
+    EXPECT_EQ(m.FocalLength[0], 0);  // a lens data file merge leaves the results alone
+
+    // A text file merged is traced afterwards.
+    const std::string bText = (dir_ / "b.txt").string();
+    SaveLensTextFile(bText, three);
+    const std::string outText = (dir_ / "ab2.lns").string();
+    EXPECT_EQ(Run({"merge", a, bText, outText}).status, 0);
+    TOptSystem mt;
+    LoadLensDataFile(outText, mt);
+    EXPECT_EQ(mt.Medium(2).Thickness, 0);  // the gap defaults to 0
+    EXPECT_NE(mt.FocalLength[0], 0);
+
+    // More than 64 surfaces: refused, nothing written.
+    TOptSystem big;
+    big.SetSurfaceCount(63);
+    const std::string bigFile = (dir_ / "big.lns").string();
+    SaveLensDataFile(bigFile, big);
+    ExpectFailure({"merge", a, bigFile, (dir_ / "no.lns").string()}, "Range check error");
+    ExpectFailure({"merge", a, b, (dir_ / "no.lns").string(), "--gap", "wide"}, "wide");
+    ExpectFailure({"merge", a, b}, "output");
+    EXPECT_FALSE(fs::exists(dir_ / "no.lns"));
 }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "model/GlassCatalogue.h"
 #include "model/OptSystem.h"
 #include "model/StringGridIO.h"
@@ -18,7 +20,7 @@ namespace {
 class CatalogueDir {
 public:
     explicit CatalogueDir(const std::string& name)
-        : dir_(std::filesystem::temp_directory_path() / ("velm_glass_" + name)) {
+        : dir_(std::filesystem::temp_directory_path() / ("velm_glass_" + name + "_" + std::to_string(getpid()))) {
         std::filesystem::create_directories(dir_);
     }
     ~CatalogueDir() { std::filesystem::remove_all(dir_); }

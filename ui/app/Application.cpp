@@ -10,9 +10,9 @@
 
 // Each window's header joins here when the window is built (one line each, in
 // start-up order, kept apart so that windows added in parallel merge cleanly).
-// TDataGridForm
+#include "editors/DataGridForm.h"
 
-// TMediumGridForm
+#include "editors/MediumGridForm.h"
 
 // TAsphericalDataGrid
 
@@ -20,7 +20,7 @@
 
 // TApertureForm
 
-// TParAxialDataForm
+#include "analysis/ParAxialDataForm.h"
 
 // TCoefficientForm
 
@@ -38,7 +38,7 @@
 
 #include "drawing/D3Vew.h"
 
-// TGlassDataForm
+#include "editors/GlassDataForm.h"
 
 // TUnitedDataForm
 
@@ -85,9 +85,9 @@ void CreateWindows() {
 
     Create(w.FormVELM);
 
-    // Create(w.DataGridForm);
+    Create(w.DataGridForm);
 
-    // Create(w.MediumGridForm);
+    Create(w.MediumGridForm);
 
     // Create(w.AsphericalDataGrid);
 
@@ -95,7 +95,7 @@ void CreateWindows() {
 
     // Create(w.ApertureForm);
 
-    // Create(w.ParAxialDataForm);
+    Create(w.ParAxialDataForm);
 
     // Create(w.CoefficientForm);
 
@@ -113,7 +113,7 @@ void CreateWindows() {
 
     Create(w.D3Vew);
 
-    // Create(w.GlassDataForm);
+    Create(w.GlassDataForm);
 
     // Create(w.UnitedDataForm);
 

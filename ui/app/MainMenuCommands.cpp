@@ -5,9 +5,9 @@
 
 // TUnitedDataForm
 
-// TDataGridForm
+#include "editors/DataGridForm.h"
 
-// TMediumGridForm
+#include "editors/MediumGridForm.h"
 
 // TAsphericalDataGrid
 
@@ -15,7 +15,7 @@
 
 // TApertureForm
 
-// TParAxialDataForm
+#include "analysis/ParAxialDataForm.h"
 
 // TCoefficientForm
 
@@ -46,12 +46,18 @@ void TFormVELM::N25Click() {
 
 // "基本データ": show TDataGridForm and run its BitBtn1 ("曲率半径表示").
 void TFormVELM::N10Click() {
-    [[maybe_unused]] auto* f = Windows().DataGridForm;
+    auto* f = Windows().DataGridForm;
+    if (!f) return;
+    f->ShowForm();
+    f->BitBtn1Click();
 }
 
 // "屈折率": show TMediumGridForm and run its BitBtn1 ("表示").
 void TFormVELM::N11Click() {
-    [[maybe_unused]] auto* f = Windows().MediumGridForm;
+    auto* f = Windows().MediumGridForm;
+    if (!f) return;
+    f->ShowForm();
+    f->BitBtn1Click();
 }
 
 // "非球面": show TAsphericalDataGrid and run its BitBtn1, BitBtn3, BitBtn5, BitBtn7.
@@ -71,7 +77,13 @@ void TFormVELM::N14Click() {
 
 // "近軸追跡": show TParAxialDataForm, run its BitBtn2, BitBtn4, BitBtn5, show it again.
 void TFormVELM::N2Click() {
-    [[maybe_unused]] auto* f = Windows().ParAxialDataForm;
+    auto* f = Windows().ParAxialDataForm;
+    if (!f) return;
+    f->ShowForm();
+    f->BitBtn2Click();
+    f->BitBtn4Click();
+    f->BitBtn5Click();
+    f->ShowForm();
 }
 
 // "係数": run TCoefficientForm's BitBtn2 ("表示"), then show the window.

@@ -2,20 +2,53 @@
 #include <QAction>
 
 #include "app/MainWindow.h"
+#include "app/RefreshChain.h"
+#include "model/LensTextFile.h"
+#include "model/OptSystem.h"
+#include "widgets/Cursor.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Text.h"
 
 namespace velm {
 
-// Enabled when the lens text file commands below are implemented.
 void TFormVELM::EnableTextFileCommands() {
-    Open2->setEnabled(false);
-    Save2->setEnabled(false);
-    N23->setEnabled(false);
+    Open2->setEnabled(true);
+    Save2->setEnabled(true);
+    N23->setEnabled(true);
 }
 
-void TFormVELM::Open2Click() {}
+void TFormVELM::Open2Click() {
+    if (const std::optional<std::string> path = OpenFileDialog()) {
+        HourglassCursor wait;
+        // Read into a scratch system: a file that fails part-way leaves CurrentSystem as it was.
+        LoadLensTextFile(LocalFilePath(*path), CurrentSystem());
+    }
+    // Also after a cancelled dialog.
+    RefreshAll();
+    ParAxialShowAll();
+    ReinitialisationList();
+}
 
-void TFormVELM::Save2Click() {}
+void TFormVELM::Save2Click() {
+    const std::optional<std::string> path = SaveFileDialog("");
+    if (!path) return;
+    HourglassCursor wait;
+    SaveLensTextFile(LocalFilePath(*path), CurrentSystem());
+}
 
-void TFormVELM::N23Click() {}
+void TFormVELM::N23Click() {
+    const int n = CurrentSystem().GetSurfaceCount();
+    if (const std::optional<std::string> path = OpenFileDialog()) {
+        {
+            HourglassCursor wait;
+            // Read over what the merge buffer held: fields the file lacks keep it.
+            LoadLensTextFileOver(LocalFilePath(*path), MergeSystem());
+        }
+        MergeBufferIntoSystem(n);
+    }
+    RefreshAll();
+    ParAxialFullTrace();
+    ReinitialisationList();
+}
 
 }  // namespace velm

@@ -3,20 +3,57 @@
 #include <QAction>
 
 #include "app/MainWindow.h"
+#include "app/RefreshChain.h"
+#include "editors/ScalingForm.h"
+#include "model/LensDataFile.h"
+#include "model/OptSystem.h"
+#include "model/Transforms.h"
+#include "platform/Parse.h"
+#include "widgets/Cursor.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Text.h"
 
 namespace velm {
 
-// Enabled when the commands below are implemented.
 void TFormVELM::EnableTransformCommands() {
-    N8->setEnabled(false);
-    N24->setEnabled(false);
-    N22->setEnabled(false);
+    N8->setEnabled(true);
+    N24->setEnabled(true);
+    N22->setEnabled(true);
 }
 
-void TFormVELM::N8Click() {}
+void TFormVELM::MergeBufferIntoSystem(int previousCount) {
+    TOptSystem& sys = CurrentSystem();
+    Merge(sys, MergeSystem());
+    // The classic input box: Cancel answers the default.
+    const std::string answer = InputBox(" ", "間隔は？", "0").value_or("0");
+    // Text that is not a number ends the command here, the merge done and the gap as it was.
+    sys.Medium(previousCount).Thickness = StrToFloat(answer);
+}
 
-void TFormVELM::N24Click() {}
+void TFormVELM::N8Click() {
+    const int n = CurrentSystem().GetSurfaceCount();
+    if (const std::optional<std::string> path = OpenFileDialog()) {
+        {
+            HourglassCursor wait;
+            // Read over what the merge buffer held: fields the file lacks keep it.
+            LoadLensDataFileOver(LocalFilePath(*path), MergeSystem());
+        }
+        MergeBufferIntoSystem(n);
+    }
+    RefreshAll();
+    ReinitialisationList();
+}
 
-void TFormVELM::N22Click() {}
+void TFormVELM::N24Click() {
+    Reverse(CurrentSystem());
+    RefreshAll();
+}
+
+void TFormVELM::N22Click() {
+    // Owned by the main window; it frees itself when closed.
+    auto* form = new TScalingForm(this);
+    form->FormCreate();
+    form->ShowForm();
+}
 
 }  // namespace velm

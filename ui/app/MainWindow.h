@@ -113,6 +113,9 @@ public:
     void N8Click();
     void N24Click();
     void N22Click();
+    // The part both merge commands share, once the file is in MergeSystem: append
+    // it behind the first `previousCount` surfaces and ask for the gap ("間隔は？").
+    void MergeBufferIntoSystem(int previousCount);
 
     // Windows of the menu.
     void N25Click();

@@ -5,9 +5,9 @@
 
 // Each window's header joins here when the window takes part in a refresh list
 // (kept one per paragraph so that windows added in parallel merge cleanly).
-// TDataGridForm
+#include "editors/DataGridForm.h"
 
-// TMediumGridForm
+#include "editors/MediumGridForm.h"
 
 // TAsphericalDataGrid
 
@@ -15,7 +15,7 @@
 
 // TApertureForm
 
-// TParAxialDataForm
+#include "analysis/ParAxialDataForm.h"
 
 // TCoefficientForm
 
@@ -46,10 +46,10 @@ void RefreshAll() {
     if (w.FormVELM) w.FormVELM->ShowSystem();
 
     // TDataGridForm::RefreshFromModel joins here:
-    // if (w.DataGridForm) w.DataGridForm->RefreshFromModel();
+    if (w.DataGridForm) w.DataGridForm->RefreshFromModel();
 
     // TMediumGridForm::RefreshFromModel joins here:
-    // if (w.MediumGridForm) w.MediumGridForm->RefreshFromModel();
+    if (w.MediumGridForm) w.MediumGridForm->RefreshFromModel();
 
     // TAsphericalDataGrid::RefreshFromModel joins here:
     // if (w.AsphericalDataGrid) w.AsphericalDataGrid->RefreshFromModel();
@@ -114,13 +114,19 @@ void RefreshAfterSurfaceChange() {
 void ParAxialShowAll() {
     [[maybe_unused]] WindowRegistry& w = Windows();
     // TParAxialDataForm::BitBtn2Click joins here:
-    // if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn2Click();
+    if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn2Click();
 }
 
 void ParAxialShowRayTables() {
     [[maybe_unused]] WindowRegistry& w = Windows();
     // TParAxialDataForm::BitBtn5Click joins here:
-    // if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn5Click();
+    if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn5Click();
+}
+
+void ParAxialFullTrace() {
+    [[maybe_unused]] WindowRegistry& w = Windows();
+    // TParAxialDataForm::BitBtn1Click joins here:
+    // if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn1Click();
 }
 
 void ParAxialTrace() {

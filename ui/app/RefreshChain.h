@@ -29,6 +29,8 @@ void RefreshAfterSurfaceChange();
 // its "表示" of everything (BitBtn2Click) and of the ray tables (BitBtn5Click).
 void ParAxialShowAll();
 void ParAxialShowRayTables();
+// Its "近軸追跡" (BitBtn1Click): the full paraxial trace of CurrentSystem.
+void ParAxialFullTrace();
 // Its "近軸追跡" (BitBtn1Click), run by windows that changed the object distance.
 void ParAxialTrace();
 

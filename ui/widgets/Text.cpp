@@ -1,5 +1,7 @@
 #include "widgets/Text.h"
 
+#include <QFile>
+
 #include "platform/Sjis.h"
 
 namespace velm {
@@ -22,6 +24,10 @@ std::string CutSjis(const std::string& sjis, size_t maxBytes) {
         end += len;
     }
     return sjis.substr(0, end);
+}
+
+std::string LocalFilePath(const std::string& utf8) {
+    return QFile::encodeName(QString::fromStdString(utf8)).toStdString();
 }
 
 }  // namespace velm

@@ -15,4 +15,7 @@ QString SjisToQ(const std::string& sjis);
 std::string QToSjis(const QString& text, size_t maxBytes = 255);
 std::string CutSjis(const std::string& sjis, size_t maxBytes = 255);
 
+// A path chosen in a file dialog (UTF-8) in the file system's local 8-bit encoding.
+std::string LocalFilePath(const std::string& utf8);
+
 }  // namespace velm

@@ -1,0 +1,41 @@
+#include "editors/EditorLinks.h"
+
+#include "app/Registry.h"
+#include "model/OptSystem.h"
+#include "platform/Format.h"
+#include "platform/Parse.h"
+#include "widgets/StringGrid.h"
+
+#include "drawing/D3Vew.h"
+#include "drawing/PlanForm.h"
+// TSpotForm joins here with its header.
+
+namespace velm {
+
+void GiveObjectDistanceToViews(Real objectDistance) {
+    WindowRegistry& w = Windows();
+    if (w.PlanForm) w.PlanForm->SetObjectPointX(objectDistance);
+    if (w.D3Vew) w.D3Vew->SetObjectPointX(objectDistance);
+}
+
+void GiveObjectDistanceTextToSpot([[maybe_unused]] const std::string& text) {
+    [[maybe_unused]] WindowRegistry& w = Windows();
+    // if (w.SpotForm) w.SpotForm->Edit3->setText(QString::fromStdString(text));
+}
+
+void GiveImageDistanceTextToSpot([[maybe_unused]] const std::string& text) {
+    [[maybe_unused]] WindowRegistry& w = Windows();
+    // if (w.SpotForm) w.SpotForm->Edit15->setText(QString::fromStdString(text));
+}
+
+Real CellNumber(const StringGrid& grid, int col, int row) { return StrToFloat(grid.CellText(col, row)); }
+
+bool CellIs(const StringGrid& grid, int col, int row, const char* word) {
+    return grid.Cells(col, row).trimmed() == QString::fromUtf8(word);
+}
+
+std::string ObjectDistanceText(Real objectDistance) {
+    return objectDistance <= InfiniteObjectDistance ? std::string("INFINITY") : FloatToStr(objectDistance);
+}
+
+}  // namespace velm

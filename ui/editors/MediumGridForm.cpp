@@ -1,0 +1,194 @@
+#include "editors/MediumGridForm.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "analysis/ParAxialDataForm.h"
+#include "app/RefreshChain.h"
+#include "app/Registry.h"
+#include "editors/DataGridForm.h"
+#include "editors/EditorLinks.h"
+#include "editors/GlassDataForm.h"
+#include "model/OptSystem.h"
+#include "platform/Format.h"
+#include "widgets/Colors.h"
+#include "widgets/StringGrid.h"
+#include "widgets/Text.h"
+
+// TUnitedDataForm joins here with its header.
+
+namespace velm {
+
+namespace {
+
+// Headings by line index.
+const char* const kLineHeadings[10] = {"d 線", "C 線", "F 線", "g 線", "e 線",
+                                       "h 線", "i 線", "r 線", "s 線", "t 線"};
+constexpr int kFirstLineColumn = 3;
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(name);
+    return b;
+}
+
+// Column of a line in use: the lines follow each other in display order from column 3.
+int LineColumn(int line, int wavelengths) { return kFirstLineColumn - 1 + DisplayPosition(line, wavelengths); }
+
+}  // namespace
+
+TMediumGridForm::TMediumGridForm(QWidget* parent) : TForm(parent) {
+    setObjectName("MediumGridForm");
+    SetCaption("屈折率");
+
+    BitBtn1 = MakeButton(this, "BitBtn1", "表示");
+    BitBtn2 = MakeButton(this, "BitBtn2", "データ確定");
+    BitBtn3 = MakeButton(this, "BitBtn3", "屈折率読み込み");
+    BitBtn3->hide();
+    Button1 = MakeButton(this, "Button1", "ガラス選択");
+    BitBtn4 = MakeButton(this, "BitBtn4", "近軸追跡");
+
+    DataGrid = new StringGrid(this, 13, 67);
+    DataGrid->setObjectName("DataGrid");
+    DataGrid->SetFixedRows(1);
+    DataGrid->SetFixedCols(1);
+    DataGrid->SetEditable(true);
+    DataGrid->SetDefaultColWidth(60);
+    DataGrid->SetDefaultRowHeight(22);
+
+    auto* top = new QHBoxLayout;
+    for (QPushButton* b : {BitBtn1, BitBtn2, Button1, BitBtn4}) top->addWidget(b);
+    top->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(DataGrid);
+    resize(820, 480);
+
+    OnClick(BitBtn1, [this] { BitBtn1Click(); });
+    OnClick(BitBtn2, [this] { BitBtn2Click(); });
+    OnClick(BitBtn3, [this] { BitBtn3Click(); });
+    OnClick(BitBtn4, [this] { BitBtn4Click(); });
+    OnClick(Button1, [this] { Button1Click(); });
+    DataGrid->OnKeyPress = [this](char& key) { DataGridKeyPress(key); };
+    DataGrid->OnClick = [this] { DataGridClick(); };
+    DataGrid->OnDblClick = [this] { DataGridDblClick(); };
+    DataGrid->OnSetEditText = [this](int c, int r, const QString& t) { DataGridSetEditText(c, r, t); };
+}
+
+void TMediumGridForm::FormCreate() {}
+
+void TMediumGridForm::SetColoursBlack() {
+    DataGrid->SetTextColorBGR(clr::Black);
+    SetCaptionColor(BitBtn2, clr::Black);
+    SetCaptionColor(BitBtn4, clr::Black);
+}
+
+void TMediumGridForm::BitBtn1Click() {
+    const TOptSystem& sys = CurrentSystem();
+    const int n = sys.GetSurfaceCount();
+    SetColoursBlack();
+    DataGrid->ClearCells(0, 12, 0, 66);
+    DataGrid->SetCells(0, 1, "物点距離");
+    for (int r = 2; r <= n; ++r) DataGrid->SetCells(0, r, std::to_string(r - 1) + "  間隔");
+    DataGrid->SetCells(0, n + 1, "焦点面距離");
+    DataGrid->SetCells(1, 0, "面間隔");
+    DataGrid->SetCells(2, 0, "ガラス名");
+    for (int line = 0; line < sys.WavelengthCount; ++line)
+        DataGrid->SetCells(LineColumn(line, sys.WavelengthCount), 0, kLineHeadings[line]);
+    ShowMedia();
+    Shown = true;
+    SetCaption("屈折率/" + FromQ(SjisToQ(sys.SystemName)));
+}
+
+void TMediumGridForm::ShowMedia() {
+    const TOptSystem& sys = CurrentSystem();
+    const int n = sys.GetSurfaceCount();
+    DataGrid->SetCells(1, 1, ObjectDistanceText(sys.ObjectDistance));
+    for (int r = 2; r <= n; ++r) DataGrid->SetCells(1, r, FloatToStr(sys.Medium(r - 1).Thickness));
+    DataGrid->SetCells(1, n + 1, FloatToStr(sys.BackFocus[0]));
+    for (int r = 1; r <= n + 1; ++r) {
+        const TOpticalMedium& m = sys.Medium(r - 1);
+        DataGrid->SetCells(2, r, SjisToQ(m.GlassName));
+        for (int line = 0; line < sys.WavelengthCount; ++line)
+            DataGrid->SetCells(LineColumn(line, sys.WavelengthCount), r, FloatToStr(m.Index[line]));
+    }
+}
+
+void TMediumGridForm::ApplyMedia() {
+    if (!Shown) return;
+    TOptSystem& sys = CurrentSystem();
+    const int n = sys.GetSurfaceCount();
+    if (CellIs(*DataGrid, 1, 1, "INFINITY")) {
+        sys.ObjectDistance = InfiniteObjectDistance;
+    } else {
+        sys.ObjectDistance = CellNumber(*DataGrid, 1, 1);
+        GiveObjectDistanceToViews(sys.ObjectDistance);
+    }
+    for (int r = 2; r <= n; ++r) sys.Medium(r - 1).Thickness = CellNumber(*DataGrid, 1, r);
+    for (int r = 1; r <= n + 1; ++r) sys.Medium(r - 1).GlassName = QToSjis(DataGrid->Cells(2, r));
+    for (int line = 0; line < sys.WavelengthCount; ++line) {
+        const int col = LineColumn(line, sys.WavelengthCount);
+        for (int r = 1; r <= n + 1; ++r) sys.Medium(r - 1).Index[line] = CellNumber(*DataGrid, col, r);
+    }
+}
+
+void TMediumGridForm::BitBtn2Click() {
+    ApplyMedia();
+    BitBtn1Click();
+    if (auto* d = Windows().DataGridForm) {
+        for (int k = 0; k < 2; ++k) {
+            if (d->Mode == TDataGridForm::GridMode::Curvature)
+                d->BitBtn2Click();
+            else
+                d->BitBtn1Click();
+        }
+    }
+    // TUnitedDataForm's show button of its mode ("曲率表示" or "曲率半径表示") joins here.
+    RefreshAll();
+}
+
+void TMediumGridForm::BitBtn4Click() {
+    BitBtn2Click();
+    if (auto* p = Windows().ParAxialDataForm) p->BitBtn1Click();
+    SetColoursBlack();
+}
+
+void TMediumGridForm::SetGlassTarget() {
+    if (auto* g = Windows().GlassDataForm) g->TargetMedium = DataGrid->Row() - 1;
+}
+
+void TMediumGridForm::Button1Click() {
+    SetGlassTarget();
+    if (auto* g = Windows().GlassDataForm) g->ShowForm();
+}
+
+void TMediumGridForm::DataGridKeyPress(char& key) {
+    if (key != '\r') return;
+    key = 0;
+    ApplyMedia();
+    RefreshAll();
+}
+
+void TMediumGridForm::DataGridClick() {
+    SetGlassTarget();
+    ApplyMedia();
+    RefreshAll();
+}
+
+void TMediumGridForm::DataGridDblClick() {
+    if (DataGrid->Col() == 2) Button1Click();
+}
+
+void TMediumGridForm::DataGridSetEditText(int, int, const QString&) {
+    DataGrid->SetTextColorBGR(clr::Navy);
+    SetCaptionColor(BitBtn2, clr::Red);
+    SetCaptionColor(BitBtn4, clr::Red);
+}
+
+void TMediumGridForm::RefreshFromModel() {
+    BitBtn1Click();
+    SetCaption("屈折率/" + FromQ(SjisToQ(CurrentSystem().SystemName)));
+}
+
+}  // namespace velm

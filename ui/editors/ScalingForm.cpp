@@ -1,0 +1,73 @@
+#include "editors/ScalingForm.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/RefreshChain.h"
+#include "app/Registry.h"
+#include "model/OptSystem.h"
+#include "model/Transforms.h"
+#include "platform/Format.h"
+#include "platform/Parse.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Text.h"
+
+// TUnitedDataForm
+
+namespace velm {
+
+TScalingForm::TScalingForm(QWidget* owner) : TForm(owner) {
+    setObjectName("ScalingForm");
+    SetCaption("Scaling");
+    auto* layout = new QGridLayout(this);
+    Label1 = new QLabel("現在の焦点距離：", this);
+    Label1->setObjectName("Label1");
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName("Edit1");
+    Edit1->setReadOnly(true);
+    Button1 = new QPushButton("Scaling", this);
+    Button1->setObjectName("Button1");
+    layout->addWidget(Label1, 0, 0);
+    layout->addWidget(Edit1, 0, 1);
+    layout->addWidget(Button1, 1, 1);
+    OnClick(Button1, [this] { Button1Click(); });
+}
+
+void TScalingForm::FormCreate() {
+    const TOptSystem& sys = CurrentSystem();
+    Edit1->setText(ToQ(FloatToStr(sys.FocalLength[0])));
+    SetCaption("Scaling/" + FromQ(SjisToQ(sys.SystemName)));
+}
+
+void TScalingForm::Button1Click() {
+    TOptSystem& sys = CurrentSystem();
+    const std::optional<std::string> answer = InputBox(" ", "希望の焦点距離は？", FloatToStr(sys.FocalLength[0]));
+    if (!answer) return;  // cancelled: nothing is scaled
+    const Real wanted = StrToFloat(*answer);
+    Scale(sys, wanted);
+
+    // The radii are shown again and the paraxial trace gives the new focal length:
+    // through the united view's "曲率半径表示" and "近軸追跡" where that window
+    // exists, else through the paraxial window's own trace.
+    [[maybe_unused]] WindowRegistry& w = Windows();
+    // TUnitedDataForm::BitBtn1Click and BitBtn18Click join here:
+    // if (w.UnitedDataForm) {
+    //     w.UnitedDataForm->BitBtn1Click();
+    //     w.UnitedDataForm->BitBtn18Click();
+    // } else
+    ParAxialFullTrace();
+
+    Edit1->setText(ToQ(*answer));
+}
+
+void TScalingForm::FormClose() { deleteLater(); }
+
+void TScalingForm::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    RunCommand([this] { FormClose(); });
+}
+
+}  // namespace velm
