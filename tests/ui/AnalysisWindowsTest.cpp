@@ -22,6 +22,7 @@
 #include "app/Registry.h"
 #include "widgets/Colors.h"
 #include "widgets/PaintBox.h"
+#include "widgets/SpinEdit.h"
 
 using namespace velm;
 

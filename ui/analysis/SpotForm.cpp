@@ -18,6 +18,7 @@
 #include "analysis/MTFform.h"
 #include "app/RefreshChain.h"
 #include "app/Registry.h"
+#include "design/SPCForm.h"
 #include "model/OptSystem.h"
 #include "trace/D3Ray.h"
 #include "platform/Errors.h"
@@ -580,7 +581,7 @@ void TSpotForm::MTFButtonClick() {
 }
 
 void TSpotForm::OptButtonClick() {
-    // The spot optimisation window is shown from here once it is part of the program.
+    if (auto* f = Windows().SPCForm) f->ShowForm();
 }
 
 void TSpotForm::PassObjectPoint() {
