@@ -6,8 +6,9 @@
 // glass names as published); the refractive indices of all ten lines, the Abbe
 // number and the glass name of every glass come from the makers' catalogues in
 // DATA_DIR, copied by the glass window's own code. Clear diameters
-// not given by the source are sized from a paraxial marginal ray at the stated
-// entrance pupil plus a chief ray at the stated field.
+// not given by the source are sized from the marginal ray at the stated
+// entrance pupil plus a chief ray at the stated field. The paraxial results are
+// stored so that a freshly opened file shows its focal length.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,9 @@
 #include "model/GlassCatalogue.h"
 #include "model/LensDataFile.h"
 #include "model/OptSystem.h"
+#include "trace/D3Ray.h"
+#include "trace/Paraxial.h"
+#include "trace/RayTrace.h"
 
 using namespace velm;
 
@@ -131,20 +135,39 @@ std::vector<Real> ParaxialHeights(const TOptSystem& sys, Real y, Real u) {
     return heights;
 }
 
-// Marginal ray at the full entrance pupil plus chief ray at the full field,
-// rounded up to 0.5 mm with 2 % to spare for the real rays; the stop gets
-// exactly the marginal ray, so that it sets the beam.
+// Heights at every surface of the real ray parallel to the axis at height h
+// (d line), traced with the apertures ignored.
+std::vector<Real> RealRayHeights(TOptSystem& sys, Real h) {
+    uint8_t rangeCheck = sys.RayRangeCheck;
+    sys.RayRangeCheck = 0;
+    TD3Ray ray;
+    ray.Reset();
+    ray.SetParallel(h);
+    bool passed = TraceRay(sys, ray, 0);
+    sys.RayRangeCheck = rangeCheck;
+    if (!passed) throw std::runtime_error("the marginal ray does not pass the system");
+    std::vector<Real> heights;
+    for (int i = 1; i <= sys.GetSurfaceCount(); ++i) heights.push_back(ray.GetHitHeight(i));
+    return heights;
+}
+
+// Paraxial marginal ray at the full entrance pupil plus chief ray at the sizing
+// field, and at least the real marginal ray, rounded up to 0.5 mm with 2 % to
+// spare. The stop gets the real marginal ray's diameter (rounded up to 1 um),
+// so that it, and nothing else, sets the beam.
 void SizeClearDiameters(TOptSystem& sys, const Prescription& p) {
     int n = sys.GetSurfaceCount();
     auto marginal = ParaxialHeights(sys, p.entrancePupilDiameter / 2, 0);
+    auto realMarginal = RealRayHeights(sys, p.entrancePupilDiameter / 2);
     auto tilted = ParaxialHeights(sys, 0, std::tan(p.sizingFieldDegrees * 3.14159265358979323846L / 180));
     auto parallel = ParaxialHeights(sys, 1, 0);
     Real k = -tilted[p.stopSurface - 1] / parallel[p.stopSurface - 1];  // chief ray passes the stop centre
     for (int i = 1; i <= n; ++i) {
         Real chief = tilted[i - 1] + k * parallel[i - 1];
-        Real d = 2 * (std::fabs(marginal[i - 1]) + std::fabs(chief));
+        Real beam = 2 * std::fabs(realMarginal[i - 1]);
+        Real d = std::max(2 * (std::fabs(marginal[i - 1]) + std::fabs(chief)), beam);
         if (i == p.stopSurface)
-            d = std::round(2 * std::fabs(marginal[i - 1]) * 1000) / 1000;
+            d = std::ceil(beam * 1000) / 1000;
         else
             d = std::ceil(d * 1.02L * 2) / 2;
         sys.Surface(i).Diameter = d;
@@ -203,6 +226,16 @@ std::unique_ptr<TOptSystem> Build(const Prescription& p, GlassShelf& glasses) {
     else
         SizeClearDiameters(*sys, p);
     CheckEdges(*sys, p);
+    // Store the first-order results as the paraxial window leaves them, so that
+    // a freshly opened file shows its focal length and its image plane.
+    // The trace moves the object-space gap to the entrance pupil after it has
+    // reduced that gap, so a second trace is what makes the stored state one that
+    // tracing the opened file again leaves unchanged.
+    TOptSystem scratch;
+    for (int pass = 0; pass < 2; ++pass)
+        if (!ComputeParaxial(*sys, scratch))
+            throw std::runtime_error(std::string(p.fileName) + ": the paraxial trace failed");
+    sys->ImageDistance = sys->BackFocus[0];
     return sys;
 }
 
@@ -223,6 +256,10 @@ int main(int argc, char** argv) {
             SaveLensDataFile(path, *sys);
             std::printf("%s: %s, %d surfaces, stop %d\n", p.fileName, p.systemName, sys->GetSurfaceCount(),
                         sys->StopSurface);
+            std::printf("  focal length %.4Lf  back focus %.4Lf  beam diameter %.4Lf  entrance pupil %.4Lf"
+                        "  exit pupil %.4Lf\n",
+                        sys->FocalLength[0], sys->BackFocus[0], sys->BeamDiameter, sys->EntrancePupilPos,
+                        sys->ExitPupilPos);
             for (int i = 1; i <= sys->GetSurfaceCount(); ++i) {
                 const auto& m = sys->Medium(i);
                 std::printf("  %2d  R %12.6Lf  t %10.6Lf  D %7.3Lf  %-8s nd %.6Lf  vd %.2Lf\n", i,

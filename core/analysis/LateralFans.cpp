@@ -19,7 +19,8 @@ void TLateralFans::ClearAberrations() {
 }
 
 void TLateralFans::SetAngles(Real largestAngle) {
-    for (int n = 1; n <= FanAngleCount; ++n) Angles[n] = (n - 1) / Real(4) * largestAngle;
+    // The first graph is the axis: 0, not the -0 of a product with a negative angle.
+    for (int n = 1; n <= FanAngleCount; ++n) Angles[n] = n == 1 ? 0 : (n - 1) / Real(4) * largestAngle;
 }
 
 namespace {

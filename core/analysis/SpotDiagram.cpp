@@ -1,5 +1,6 @@
 #include "analysis/SpotDiagram.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/ImagePlane.h"
@@ -158,6 +159,105 @@ void SpotGridPoint(int gridSide, Real diameter, int j, Real& y, Real& z) {
     z = -diameter / 2 + step * ((j - 1) % gridSide);
 }
 
+namespace {
+
+// Sine and cosine of an MTF phase. The phases reach some hundred radians; reducing them
+// by quarter turns first keeps the library on its short path for small arguments.
+void PhaseSinCos(Real x, Real& s, Real& c) {
+    const Real q = x * (2 / Pi);
+    const long long turns = static_cast<long long>(q + (q >= 0 ? 0.5L : -0.5L));
+    const Real r = x - turns * (Pi / 2);
+    Real sr, cr;
+    sincosl(r, &sr, &cr);
+    switch (turns & 3) {
+        case 0: s = sr; c = cr; break;
+        case 1: s = cr; c = -sr; break;
+        case 2: s = -sr; c = -cr; break;
+        default: s = -cr; c = sr; break;
+    }
+}
+
+// Copies the rays of one field and line of the spot tables into the MTF tables.
+void CopyGrid(const TSpotRayTables& from, int field, TSpotRayTables& to, int sample, int line, int count) {
+    TSpotTable TSpotRayTables::*const tables[] = {&TSpotRayTables::PosX, &TSpotRayTables::PosY, &TSpotRayTables::PosZ,
+                                                  &TSpotRayTables::DirL, &TSpotRayTables::DirM, &TSpotRayTables::DirN,
+                                                  &TSpotRayTables::SpotY, &TSpotRayTables::SpotZ};
+    for (auto table : tables) {
+        const Real* src = &(from.*table).v[field - 1][line][0];
+        Real* dst = &(to.*table).at(sample, line, 1);
+        std::copy(src, src + count, dst);
+    }
+}
+
+// The spot field traced with exactly the direction of MTF sample n, if there is one:
+// samples 1, 5 and 9 (0, -A/2, -A) are fields 1, 2 and 3.
+int SpotFieldOfSample(int n) {
+    switch (n) {
+        case 1: return 1;
+        case 5: return 2;
+        case 9: return 3;
+    }
+    return 0;
+}
+
+void MtfRaysAndSums(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, bool reuseSpotRays) {
+    CheckGridSide(d.GridSide);
+    const Real diameter = PupilDiameter(sys);
+    SetupImageSurfaceSystem(sys, scratch, sys.ImageDistance + d.Defocus);
+    SpotRays r;
+    TSpotRayTables& t = d.Mtf();
+    const int count = d.RayCount();
+    const int centre = d.CentreRay();
+    const Real k1 = 2 * Pi * d.Nu1, k2 = 2 * Pi * d.Nu2;
+    for (int n = 1; n <= MtfSampleCount; ++n) {
+        const Real angle = -(d.SpotAngle / 8) * (n - 1);
+        const Vec3 dir = MeridionalFieldDirection(angle);
+        const int field = reuseSpotRays ? SpotFieldOfSample(n) : 0;
+        if (field != 0 && MeridionalFieldDirection(SpotFieldAngle(d.SpotAngle, field)) == dir) {
+            // The same rays on the same image plane: no need to trace them twice.
+            for (int line = 0; line <= sys.LastLine; ++line) CopyGrid(d.Spot(), field, t, n, line, count);
+        } else {
+            OptionScope obscured(sys.CentralObscurationOn, 1);
+            for (int line = 0; line <= sys.LastLine; ++line)
+                TraceGrid(sys, scratch, d.GridSide, diameter, n, line, [&](const Vec3&) { return dir; }, t, r);
+        }
+        const Real y0 = t.SpotY.at(n, 0, centre), z0 = t.SpotZ.at(n, 0, centre);
+        int passed = 0;
+        Real cy1 = 0, sy1 = 0, cz1 = 0, cy2 = 0, sy2 = 0, cz2 = 0;
+        for (int line = 0; line <= sys.LastLine; ++line) {
+            for (int j = 1; j <= count; ++j) {
+                const Real y = t.SpotY.at(n, line, j);
+                if (IsFailedMark(y)) continue;
+                const Real dy = y0 - y, dz = z0 - t.SpotZ.at(n, line, j);
+                ++passed;
+                Real s, c;
+                PhaseSinCos(k1 * dy, s, c);
+                cy1 += c;
+                sy1 += s;
+                PhaseSinCos(k1 * dz, s, c);
+                cz1 += c;
+                PhaseSinCos(k2 * dy, s, c);
+                cy2 += c;
+                sy2 += s;
+                PhaseSinCos(k2 * dz, s, c);
+                cz2 += c;
+            }
+        }
+        d.MtfPassed[n] = passed;
+        // No passing ray, or no reference ray to measure from: no contrast to show.
+        if (passed == 0 || IsFailedMark(y0)) {
+            d.MeridionalMtf1[n] = d.SagittalMtf1[n] = d.MeridionalMtf2[n] = d.SagittalMtf2[n] = 0;
+            continue;
+        }
+        d.MeridionalMtf1[n] = std::sqrt(cy1 * cy1 + sy1 * sy1) / passed;
+        d.SagittalMtf1[n] = cz1 / passed;
+        d.MeridionalMtf2[n] = std::sqrt(cy2 * cy2 + sy2 * sy2) / passed;
+        d.SagittalMtf2[n] = cz2 / passed;
+    }
+}
+
+}  // namespace
+
 bool ComputeSpots(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, const SpotProgress& progress) {
     if (sys.ObjectDistance > InfinityLimit) return false;
     CheckGridSide(d.GridSide);
@@ -178,55 +278,11 @@ bool ComputeSpots(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, const Spot
     const int centre = d.CentreRay();
     d.ImageHeight2 = d.Spot().SpotY.at(2, 0, centre);
     d.ImageHeight3 = d.Spot().SpotY.at(3, 0, centre);
-    ComputeMtf(sys, scratch, d);
+    MtfRaysAndSums(sys, scratch, d, true);
     return true;
 }
 
-void ComputeMtf(TOptSystem& sys, TOptSystem& scratch, TSpotData& d) {
-    CheckGridSide(d.GridSide);
-    const Real diameter = PupilDiameter(sys);
-    SetupImageSurfaceSystem(sys, scratch, sys.ImageDistance + d.Defocus);
-    SpotRays r;
-    TSpotRayTables& t = d.Mtf();
-    const int count = d.RayCount();
-    const int centre = d.CentreRay();
-    const Real k1 = 2 * Pi * d.Nu1, k2 = 2 * Pi * d.Nu2;
-    for (int n = 1; n <= MtfSampleCount; ++n) {
-        const Vec3 dir = MeridionalFieldDirection(-(d.SpotAngle / 8) * (n - 1));
-        {
-            OptionScope obscured(sys.CentralObscurationOn, 1);
-            for (int line = 0; line <= sys.LastLine; ++line)
-                TraceGrid(sys, scratch, d.GridSide, diameter, n, line, [&](const Vec3&) { return dir; }, t, r);
-        }
-        const Real y0 = t.SpotY.at(n, 0, centre), z0 = t.SpotZ.at(n, 0, centre);
-        int passed = 0;
-        Real cy1 = 0, sy1 = 0, cz1 = 0, cy2 = 0, sy2 = 0, cz2 = 0;
-        for (int line = 0; line <= sys.LastLine; ++line) {
-            for (int j = 1; j <= count; ++j) {
-                const Real y = t.SpotY.at(n, line, j);
-                if (IsFailedMark(y)) continue;
-                const Real dy = y0 - y, dz = z0 - t.SpotZ.at(n, line, j);
-                ++passed;
-                cy1 += std::cos(k1 * dy);
-                sy1 += std::sin(k1 * dy);
-                cz1 += std::cos(k1 * dz);
-                cy2 += std::cos(k2 * dy);
-                sy2 += std::sin(k2 * dy);
-                cz2 += std::cos(k2 * dz);
-            }
-        }
-        d.MtfPassed[n] = passed;
-        // No passing ray, or no reference ray to measure from: no contrast to show.
-        if (passed == 0 || IsFailedMark(y0)) {
-            d.MeridionalMtf1[n] = d.SagittalMtf1[n] = d.MeridionalMtf2[n] = d.SagittalMtf2[n] = 0;
-            continue;
-        }
-        d.MeridionalMtf1[n] = std::sqrt(cy1 * cy1 + sy1 * sy1) / passed;
-        d.SagittalMtf1[n] = cz1 / passed;
-        d.MeridionalMtf2[n] = std::sqrt(cy2 * cy2 + sy2 * sy2) / passed;
-        d.SagittalMtf2[n] = cz2 / passed;
-    }
-}
+void ComputeMtf(TOptSystem& sys, TOptSystem& scratch, TSpotData& d) { MtfRaysAndSums(sys, scratch, d, false); }
 
 bool ComputeFiniteSpot(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, Real defocus, Real ox, Real oy, Real oz) {
     if (sys.ObjectDistance <= InfinityLimit) return false;

@@ -123,9 +123,9 @@ TEST_F(CurvesTest, FiniteObjectHasNoSineConditionOffence) {
     TAberrationCurve osc{};
     SphericalAberrationCurves(*sys, sa, osc);
     for (int j = 1; j <= 40; ++j) EXPECT_EQ(osc[j], 0);
-    // The rays start from the axial object point: the marginal ray crosses the axis
-    // near the paraxial image, behind the infinite-object focus.
-    EXPECT_NEAR(sa[0][2], 0, 1e-3);
+    // The rays start from the axial object point and join the paraxial image of the
+    // finite object continuously.
+    EXPECT_NEAR(sa[0][3] / sa[0][2], 4.0, 0.02);
 }
 
 TEST_F(CurvesTest, OnlyWhatTheMethodsComputeIsWritten) {

@@ -9,6 +9,7 @@
 
 #include "model/LensDataFile.h"
 #include "model/OptSystem.h"
+#include "trace/Paraxial.h"
 
 using namespace velm;
 
@@ -122,4 +123,58 @@ TEST(Examples, GlassesFromTheCatalogues) {
             EXPECT_NEAR(static_cast<double>(abbe), static_cast<double>(g.abbe), 0.02);
         }
     }
+}
+
+// The focal length and back focus at the d line against the published values.
+// The catalogue glasses are the prescriptions' own glasses, so the tolerances
+// come from the rounding of the published numbers: the Thorlabs data sheets give
+// radii, focal length and back focal length to 0.1 mm; the triplet's and the
+// double-Gauss's prescriptions are given to 1 um and their focal lengths to
+// 0.01 mm. The double-Gauss's published image distance, 57.3145, lies 0.21 mm
+// inside its paraxial focus (the best-field plane), hence its back-focus band.
+TEST(Examples, PublishedFocalLengthAndBackFocus) {
+    struct Published {
+        const char* file;
+        Real focalLength, focalTolerance;
+        Real backFocus, backFocusTolerance;
+        Real beamDiameter;  // the entrance pupil the stop lets through
+    };
+    const Published table[] = {
+        {"singlet.lns", 50.0L, 0.1L, 46.5L, 0.1L, 25.4L},
+        {"achromat.lns", 100.0L, 0.2L, 97.1L, 0.2L, 25.4L},
+        {"cooke-triplet.lns", 50.0L, 0.005L, 41.2365L, 0.005L, 12.5L},
+        {"double-gauss.lns", 99.50L, 0.01L, 57.3145L + 0.21L, 0.02L, 100.0L / 3},
+    };
+    for (const auto& p : table) {
+        SCOPED_TRACE(p.file);
+        TOptSystem stored;
+        LoadLensDataFile(ExamplePath(p.file), stored);
+        EXPECT_NEAR(static_cast<double>(stored.FocalLength[0]), static_cast<double>(p.focalLength),
+                    static_cast<double>(p.focalTolerance));
+        EXPECT_NEAR(static_cast<double>(stored.BackFocus[0]), static_cast<double>(p.backFocus),
+                    static_cast<double>(p.backFocusTolerance));
+        EXPECT_EQ(stored.ImageDistance, stored.BackFocus[0]);
+        EXPECT_NEAR(static_cast<double>(stored.BeamDiameter), static_cast<double>(p.beamDiameter),
+                    0.005 * static_cast<double>(p.beamDiameter));
+
+        // The file holds exactly what a paraxial trace of its data leaves (results,
+        // powers, reduced thicknesses, pupils, beam, image plane), so opening it and
+        // tracing again changes nothing.
+        TOptSystem traced, scratch;
+        traced.Assign(stored);
+        ASSERT_TRUE(ComputeParaxial(traced, scratch));
+        traced.ImageDistance = traced.BackFocus[0];
+        EXPECT_EQ(traced.FocalLength[0], stored.FocalLength[0]);
+        EXPECT_TRUE(LensDataBytes(traced) == LensDataBytes(stored));
+    }
+}
+
+// The achromat brings C and F to one focus over ten times better than the singlet does.
+TEST(Examples, AchromatCorrectsLongitudinalColour) {
+    TOptSystem singlet, achromat;
+    LoadLensDataFile(ExamplePath("singlet.lns"), singlet);
+    LoadLensDataFile(ExamplePath("achromat.lns"), achromat);
+    auto colour = [](const TOptSystem& s) { return std::fabs(s.BackFocus[1] - s.BackFocus[2]) / s.FocalLength[0]; };
+    EXPECT_NEAR(static_cast<double>(colour(singlet)), 1 / 64.17, 0.002);  // about 1 / Abbe number of N-BK7
+    EXPECT_LT(colour(achromat), colour(singlet) / 10);
 }

@@ -55,7 +55,12 @@ TEST_F(FansTest, SamplesAreRaysCarriedToTheImageSurface) {
         }
         for (int j : {1, 30, 50}) {
             EXPECT_NEAR(fans->PupilZ[n][j], (j - 1) * sys->BeamDiameter / 2 / 49, 1e-15);
-            const Vec3 p = ImagePoint({0, 0, fans->PupilZ[n][j]}, dir, 0);
+            bool passed;
+            const Vec3 p = ImagePoint({0, 0, fans->PupilZ[n][j]}, dir, 0, &passed);
+            if (!passed) {
+                EXPECT_TRUE(IsFailedMark(fans->Sagittal[0][n][j]));
+                continue;
+            }
             EXPECT_NEAR(fans->Sagittal[0][n][j], p.z - c.z, 1e-12);
         }
         // The fan spans exactly the rays that pass: lowest and highest start heights.

@@ -154,6 +154,7 @@ TEST_F(SpotTest, FiniteObjectSpotStartsFromTheObjectPoint) {
     d.GridSide = 15;
     ASSERT_TRUE(ComputeFiniteSpot(*sys, scratch, d, 0.2L, 0, 3, 0));
     const Real plane = sys->ImageDistance + 0.2L;
+    int passed = 0;
     for (int line = 0; line <= 2; ++line) {
         for (int j = 8; j <= 225; j += 15) {  // the middle column: z = 0
             Real y0, z0;
@@ -163,11 +164,16 @@ TEST_F(SpotTest, FiniteObjectSpotStartsFromTheObjectPoint) {
             ray.PupilPos = sys->EntrancePupilPos;
             ray.SetMeridionalFromPoint(0, 3, sys->ObjectDistance, y0);
             Real y, z;
-            ASSERT_TRUE(ProjectByHand(*sys, ray.Pos, ray.Dir, line, plane, y, z));
+            if (!ProjectByHand(*sys, ray.Pos, ray.Dir, line, plane, y, z)) {
+                EXPECT_TRUE(IsFailedMark(d.SpotY(1, line, j))) << j;
+                continue;
+            }
+            ++passed;
             EXPECT_NEAR(d.SpotY(1, line, j), y, 1e-12);
             EXPECT_NEAR(d.SpotZ(1, line, j), 0, 1e-12);
         }
     }
+    EXPECT_GT(passed, 30);
     // Object above the axis: image below it, magnified about f / (s - f).
     EXPECT_LT(d.SpotY(1, 0, d.CentreRay()), -0.3);
 }

@@ -20,6 +20,8 @@
 #include "analysis/SpotForm.h"
 #include "app/MainWindow.h"
 #include "app/Registry.h"
+#include "drawing/D3Vew.h"
+#include "drawing/PlanForm.h"
 #include "widgets/Colors.h"
 #include "widgets/PaintBox.h"
 #include "widgets/SpinEdit.h"
@@ -88,13 +90,14 @@ TEST_F(CurveWindow, CurveStopsBeforeItsFirstFailedRay) {
     auto s = testsys::Singlet(MergeSystem(), 1);
     s->Surface(2).Diameter = 17.2L;
     UseSystem(*s);
-    f->SAScrollBar->setValue(100);
+    f->SAScrollBar->setValue(500);
     f->SACurveButton->click();
     const int n = LeadingValidSamples(f->Tables.SACurve[0]);
     ASSERT_GT(n, 20);
     ASSERT_LT(n, 40);
     const QImage image = f->SAPaintBox->RenderToImage();
     const int lastY = CurveSampleY(300, n);
+    ASSERT_GT(CurveValueX(400, f->Tables.SACurve[0][n], 5), 0);
     bool drawnAtLast = false;
     for (int x = 0; x < 400; ++x) drawnAtLast |= Pixel(image, x, lastY) == CurvePenColours[0];
     EXPECT_TRUE(drawnAtLast);
@@ -130,13 +133,15 @@ TEST(LateralWindow, AberrationEqualToTheScaleReachesTheTopEdge) {
     f->PaintBox1->resize(300, 100);
     TLateralFans& fans = *f->Fans;
     const Real d = CurrentSystem().BeamDiameter;
+    // A tent: exactly the scale at the pupil centre, half of it at the rims.
     for (int j = 1; j <= FanSampleCount; ++j) {
-        fans.PupilY[1][j] = -d / 2 + (j - 1) * d / 49;
-        fans.Meridional[0][1][j] = f->Scale * (j - 1) / 49;  // up to exactly the scale
+        fans.PupilY[1][j] = (j - 25) * d / 98;
+        fans.Meridional[0][1][j] = f->Scale - std::abs(j - 25) * f->Scale / 48;
     }
     const QImage image = f->PaintBox1->RenderToImage();
-    EXPECT_EQ(Pixel(image, FanPupilX(300, fans.PupilY[1][50], d), 0), CurvePenColours[0]);
-    EXPECT_EQ(Pixel(image, FanPupilX(300, fans.PupilY[1][1], d), 50), CurvePenColours[0]);
+    EXPECT_EQ(Pixel(image, 150, 0), CurvePenColours[0]);
+    EXPECT_EQ(FanValueY(100, fans.Meridional[0][1][1], f->Scale), 25);
+    EXPECT_EQ(Pixel(image, FanPupilX(300, fans.PupilY[1][1], d), 25), CurvePenColours[0]);
 }
 
 TEST(LateralWindow, ComputedFansAreDrawnInEveryGraph) {
@@ -247,6 +252,27 @@ TEST_F(SpotWindow, WrongObjectKindShowsItsMessage) {
         EXPECT_LT(f->SpotY(1, 0, f->Data->CentreRay()), -0.2);
     }
     f->ObjectPointY = 0;
+}
+
+TEST_F(SpotWindow, ObjectDistanceInputReachesTheModelAndTheLayoutViews) {
+    UseSystem(*testsys::Singlet(MergeSystem()));
+    test::DialogScript dialogs;
+    dialogs.AnswerText("-250");
+    f->Button1->click();
+    EXPECT_EQ(dialogs.Shown()[0].caption, "ObjectDistanceInput");
+    EXPECT_EQ(dialogs.Shown()[0].text, "Object distance");
+    EXPECT_EQ(CurrentSystem().ObjectDistance, -250);
+    EXPECT_EQ(f->Edit3->text(), "-250");
+    EXPECT_EQ(Windows().PlanForm->GetObjectPoint().x, -250);
+    EXPECT_EQ(Windows().D3Vew->GetObjectPoint().x, -250);
+    dialogs.AnswerText("-1e20");  // beyond -1e10: an object at infinity
+    f->Button1->click();
+    EXPECT_EQ(CurrentSystem().ObjectDistance, -1e100L);
+    EXPECT_EQ(f->Edit3->text(), "INFINITY");
+    dialogs.AnswerText("far");
+    f->Button1->click();
+    EXPECT_EQ(dialogs.Errors().size(), 1u);  // not a number: the conversion error, nothing changed
+    EXPECT_EQ(CurrentSystem().ObjectDistance, -1e100L);
 }
 
 TEST_F(SpotWindow, RayCountAndScaleInputs) {

@@ -20,6 +20,7 @@
 #include "widgets/Text.h"
 
 // Windows whose trace buttons turn black after a trace.
+#include "editors/AsphericalDataGrid.h"
 #include "editors/DataGridForm.h"
 #include "editors/EditorLinks.h"
 #include "editors/MediumGridForm.h"
@@ -167,8 +168,11 @@ void TParAxialDataForm::BitBtn1Click() {
 
     // The editors' "近軸追跡" captions return to black.
     WindowRegistry& w = Windows();
-    // TUnitedDataForm BitBtn18, BitBtn19, BitBtn20 and TAsphericalDataGrid BitBtn9,
-    // BitBtn10 join here when those editors exist.
+    // TUnitedDataForm BitBtn18, BitBtn19, BitBtn20 join here when that editor exists.
+    if (w.AsphericalDataGrid) {
+        SetCaptionColor(w.AsphericalDataGrid->BitBtn9, clr::Black);
+        SetCaptionColor(w.AsphericalDataGrid->BitBtn10, clr::Black);
+    }
     if (w.DataGridForm) SetCaptionColor(w.DataGridForm->BitBtn7, clr::Black);
     if (w.MediumGridForm) SetCaptionColor(w.MediumGridForm->BitBtn4, clr::Black);
 }

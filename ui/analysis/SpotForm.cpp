@@ -17,6 +17,8 @@
 #include "analysis/LineColours.h"
 #include "analysis/MTFform.h"
 #include "app/RefreshChain.h"
+#include "drawing/D3Vew.h"
+#include "drawing/PlanForm.h"
 #include "app/Registry.h"
 #include "design/SPCForm.h"
 #include "model/OptSystem.h"
@@ -585,7 +587,10 @@ void TSpotForm::OptButtonClick() {
 }
 
 void TSpotForm::PassObjectPoint() {
-    // The layout windows take the object point from here once they draw finite objects.
+    // The layout windows draw the rays of a finite object from its distance.
+    const Real x = CurrentSystem().ObjectDistance;
+    if (TPlanForm* plan = Windows().PlanForm) plan->SetObjectPointX(x);
+    if (TD3Vew* view = Windows().D3Vew) view->SetObjectPointX(x);
 }
 
 void TSpotForm::Button1Click() {
@@ -598,7 +603,7 @@ void TSpotForm::Button1Click() {
     ShowObjectDistance(v);
     PassObjectPoint();
     RefreshAll();
-    ParAxialTrace();
+    ParAxialFullTrace();
 }
 
 void TSpotForm::Button2Click() {

@@ -14,15 +14,15 @@
 
 #include "editors/MediumGridForm.h"
 
-// TAsphericalDataGrid
+#include "editors/AsphericalDataGrid.h"
 
-// TCoAxialForm
+#include "editors/CoAxialForm.h"
 
-// TApertureForm
+#include "editors/ApertureForm.h"
 
 #include "analysis/ParAxialDataForm.h"
 
-// TCoefficientForm
+#include "analysis/CoefficientForm.h"
 
 #include "analysis/CurveForm.h"
 
@@ -89,15 +89,15 @@ void CreateWindows() {
 
     Create(w.MediumGridForm);
 
-    // Create(w.AsphericalDataGrid);
+    Create(w.AsphericalDataGrid);
 
-    // Create(w.CoAxialForm);
+    Create(w.CoAxialForm);
 
-    // Create(w.ApertureForm);
+    Create(w.ApertureForm);
 
     Create(w.ParAxialDataForm);
 
-    // Create(w.CoefficientForm);
+    Create(w.CoefficientForm);
 
     Create(w.CurveForm);
 

@@ -9,15 +9,15 @@
 
 #include "editors/MediumGridForm.h"
 
-// TAsphericalDataGrid
+#include "editors/AsphericalDataGrid.h"
 
-// TCoAxialForm
+#include "editors/CoAxialForm.h"
 
-// TApertureForm
+#include "editors/ApertureForm.h"
 
 #include "analysis/ParAxialDataForm.h"
 
-// TCoefficientForm
+#include "analysis/CoefficientForm.h"
 
 #include "analysis/CurveForm.h"
 
@@ -62,17 +62,30 @@ void TFormVELM::N11Click() {
 
 // "非球面": show TAsphericalDataGrid and run its BitBtn1, BitBtn3, BitBtn5, BitBtn7.
 void TFormVELM::N12Click() {
-    [[maybe_unused]] auto* f = Windows().AsphericalDataGrid;
+    auto* f = Windows().AsphericalDataGrid;
+    if (!f) return;
+    f->ShowForm();
+    f->BitBtn1Click();
+    f->BitBtn3Click();
+    f->BitBtn5Click();
+    f->BitBtn7Click();
 }
 
 // "非共軸": show TCoAxialForm and run its BitBtn1 ("表示").
 void TFormVELM::N13Click() {
-    [[maybe_unused]] auto* f = Windows().CoAxialForm;
+    auto* f = Windows().CoAxialForm;
+    if (!f) return;
+    f->ShowForm();
+    f->BitBtn1Click();
 }
 
 // "開口形": show TApertureForm, run its BitBtn1 ("表示"), show it again.
 void TFormVELM::N14Click() {
-    [[maybe_unused]] auto* f = Windows().ApertureForm;
+    auto* f = Windows().ApertureForm;
+    if (!f) return;
+    f->ShowForm();
+    f->BitBtn1Click();
+    f->ShowForm();
 }
 
 // "近軸追跡": show TParAxialDataForm, run its BitBtn2, BitBtn4, BitBtn5, show it again.
@@ -88,7 +101,10 @@ void TFormVELM::N2Click() {
 
 // "係数": run TCoefficientForm's BitBtn2 ("表示"), then show the window.
 void TFormVELM::N3Click() {
-    [[maybe_unused]] auto* f = Windows().CoefficientForm;
+    auto* f = Windows().CoefficientForm;
+    if (!f) return;
+    f->BitBtn2Click();
+    f->ShowForm();
 }
 
 // "縦収差曲線": show TCurveForm.

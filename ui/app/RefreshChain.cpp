@@ -9,15 +9,15 @@
 
 #include "editors/MediumGridForm.h"
 
-// TAsphericalDataGrid
+#include "editors/AsphericalDataGrid.h"
 
-// TCoAxialForm
+#include "editors/CoAxialForm.h"
 
-// TApertureForm
+#include "editors/ApertureForm.h"
 
 #include "analysis/ParAxialDataForm.h"
 
-// TCoefficientForm
+#include "analysis/CoefficientForm.h"
 
 #include "analysis/CurveForm.h"
 
@@ -52,13 +52,13 @@ void RefreshAll() {
     if (w.MediumGridForm) w.MediumGridForm->RefreshFromModel();
 
     // TAsphericalDataGrid::RefreshFromModel joins here:
-    // if (w.AsphericalDataGrid) w.AsphericalDataGrid->RefreshFromModel();
+    if (w.AsphericalDataGrid) w.AsphericalDataGrid->RefreshFromModel();
 
     // TCoAxialForm::RefreshFromModel joins here:
-    // if (w.CoAxialForm) w.CoAxialForm->RefreshFromModel();
+    if (w.CoAxialForm) w.CoAxialForm->RefreshFromModel();
 
     // TApertureForm::RefreshFromModel joins here:
-    // if (w.ApertureForm) w.ApertureForm->RefreshFromModel();
+    if (w.ApertureForm) w.ApertureForm->RefreshFromModel();
 
     // TUnitedDataForm::RefreshFromModel joins here:
     // if (w.UnitedDataForm) w.UnitedDataForm->RefreshFromModel();
@@ -77,7 +77,7 @@ void ReinitialisationList() {
     if (w.SpotForm) w.SpotForm->FormCreate();
 
     // TCoefficientForm::FormCreate joins here:
-    // if (w.CoefficientForm) w.CoefficientForm->FormCreate();
+    if (w.CoefficientForm) w.CoefficientForm->FormCreate();
 
     // TBendingForm::FormCreate joins here:
     // if (w.BendingForm) w.BendingForm->FormCreate();
@@ -126,13 +126,7 @@ void ParAxialShowRayTables() {
 void ParAxialFullTrace() {
     [[maybe_unused]] WindowRegistry& w = Windows();
     // TParAxialDataForm::BitBtn1Click joins here:
-    // if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn1Click();
-}
-
-void ParAxialTrace() {
-    [[maybe_unused]] WindowRegistry& w = Windows();
-    // TParAxialDataForm::BitBtn1Click joins here:
-    // if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn1Click();
+    if (w.ParAxialDataForm) w.ParAxialDataForm->BitBtn1Click();
 }
 
 }  // namespace velm

@@ -31,7 +31,5 @@ void ParAxialShowAll();
 void ParAxialShowRayTables();
 // Its "近軸追跡" (BitBtn1Click): the full paraxial trace of CurrentSystem.
 void ParAxialFullTrace();
-// Its "近軸追跡" (BitBtn1Click), run by windows that changed the object distance.
-void ParAxialTrace();
 
 }  // namespace velm

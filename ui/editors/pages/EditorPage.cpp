@@ -1,0 +1,51 @@
+#include "editors/pages/EditorPage.h"
+
+#include "platform/Format.h"
+#include "platform/Parse.h"
+#include "widgets/Colors.h"
+#include "widgets/Form.h"
+#include "widgets/StringGrid.h"
+
+namespace velm {
+
+void EditorPage::MarkEdited() {
+    for (StringGrid* g : grids_) g->SetTextColorBGR(clr::Navy);
+    for (QAbstractButton* b : ApplyButtons) SetCaptionColor(b, clr::Red);
+    for (QAbstractButton* b : TraceButtons) SetCaptionColor(b, clr::Red);
+}
+
+void EditorPage::MarkShown() {
+    for (StringGrid* g : grids_) g->SetTextColorBGR(clr::Black);
+    for (QAbstractButton* b : ApplyButtons) SetCaptionColor(b, clr::Black);
+}
+
+void EditorPage::MarkTraced() {
+    MarkShown();
+    for (QAbstractButton* b : TraceButtons) SetCaptionColor(b, clr::Black);
+}
+
+Real CellFloat(const StringGrid& grid, int col, int row) { return StrToFloat(grid.CellText(col, row)); }
+
+std::string CellString(const StringGrid& grid, int col, int row) { return grid.CellText(col, row); }
+
+void SetFloatCell(StringGrid& grid, int col, int row, Real value) { grid.SetCells(col, row, FloatToStr(value)); }
+
+void SetIntCell(StringGrid& grid, int col, int row, int value) { grid.SetCells(col, row, std::to_string(value)); }
+
+void SetupEditorGrid(StringGrid& grid, int cols) {
+    grid.SetColCount(cols);
+    grid.SetRowCount(67);
+    grid.SetFixedRows(1);
+    grid.SetFixedCols(1);
+    grid.SetEditable(true);
+}
+
+void SetHeadings(StringGrid& grid, const std::vector<const char*>& headings) {
+    for (size_t c = 0; c < headings.size(); ++c) grid.SetCells(static_cast<int>(c) + 1, 0, headings[c]);
+}
+
+QString ObjectRowLabel() { return QString::fromUtf8(" 物点面"); }
+QString ImageRowLabel() { return QString::fromUtf8(" 焦点面"); }
+QString SurfaceRowLabel(int k) { return QString::fromStdString(" " + std::to_string(k) + " 面"); }
+
+}  // namespace velm
