@@ -20,6 +20,7 @@
 #include "analysis/SpotForm.h"
 #include "app/MainWindow.h"
 #include "app/Registry.h"
+#include "platform/Format.h"
 #include "drawing/D3Vew.h"
 #include "drawing/PlanForm.h"
 #include "widgets/Colors.h"
@@ -263,6 +264,9 @@ TEST_F(SpotWindow, ObjectDistanceInputReachesTheModelAndTheLayoutViews) {
     EXPECT_EQ(dialogs.Shown()[0].text, "Object distance");
     EXPECT_EQ(CurrentSystem().ObjectDistance, -250);
     EXPECT_EQ(f->Edit3->text(), "-250");
+    // The paraxial trace that follows moves the image plane and tells this window.
+    EXPECT_GT(CurrentSystem().ImageDistance, CurrentSystem().BackFocus[0] - 1e-9);
+    EXPECT_EQ(f->Edit15->text().toStdString(), FloatToStr(CurrentSystem().ImageDistance));
     EXPECT_EQ(Windows().PlanForm->GetObjectPoint().x, -250);
     EXPECT_EQ(Windows().D3Vew->GetObjectPoint().x, -250);
     dialogs.AnswerText("-1e20");  // beyond -1e10: an object at infinity
