@@ -30,9 +30,9 @@
 
 #include "analysis/LataralForm.h"
 
-// TBendingForm
+#include "design/BendingForm.h"
 
-// TBendingForm2
+#include "design/BendingForm2.h"
 
 #include "drawing/PlanForm.h"
 
@@ -44,7 +44,7 @@
 
 #include "analysis/MTFform.h"
 
-// TBendAbeForm
+#include "design/BendAbeForm.h"
 
 #include "design/LSMForm.h"
 
@@ -105,9 +105,9 @@ void CreateWindows() {
 
     Create(w.LataralForm);
 
-    // Create(w.BendingForm);
+    Create(w.BendingForm);
 
-    // Create(w.BendingForm2);
+    Create(w.BendingForm2);
 
     Create(w.PlanForm);
 
@@ -119,7 +119,7 @@ void CreateWindows() {
 
     Create(w.MTFform);
 
-    // Create(w.BendAbeForm);
+    Create(w.BendAbeForm);
 
     Create(w.LSMForm);
 

@@ -25,9 +25,9 @@
 
 #include "analysis/LataralForm.h"
 
-// TBendingForm
+#include "design/BendingForm.h"
 
-// TBendingForm2
+#include "design/BendingForm2.h"
 
 #include "design/LSMForm.h"
 
@@ -124,12 +124,12 @@ void TFormVELM::N16Click() {
 
 // "収差係数ベンディング": show TBendingForm.
 void TFormVELM::N18Click() {
-    [[maybe_unused]] auto* f = Windows().BendingForm;
+    if (auto* f = Windows().BendingForm) f->ShowForm();
 }
 
 // "縦収差ベンディング": show TBendingForm2.
 void TFormVELM::N19Click() {
-    [[maybe_unused]] auto* f = Windows().BendingForm2;
+    if (auto* f = Windows().BendingForm2) f->ShowForm();
 }
 
 // "変化表*最小二乗法": show TLSMForm.

@@ -25,9 +25,9 @@
 
 #include "analysis/LataralForm.h"
 
-// TBendingForm
+#include "design/BendingForm.h"
 
-// TBendingForm2
+#include "design/BendingForm2.h"
 
 #include "drawing/PlanForm.h"
 
@@ -80,10 +80,10 @@ void ReinitialisationList() {
     if (w.CoefficientForm) w.CoefficientForm->FormCreate();
 
     // TBendingForm::FormCreate joins here:
-    // if (w.BendingForm) w.BendingForm->FormCreate();
+    if (w.BendingForm) w.BendingForm->FormCreate();
 
     // TBendingForm2::FormCreate joins here:
-    // if (w.BendingForm2) w.BendingForm2->FormCreate();
+    if (w.BendingForm2) w.BendingForm2->FormCreate();
 }
 
 void FullRefresh() {
