@@ -46,9 +46,9 @@
 
 #include "design/BendAbeForm.h"
 
-// TLSMForm
+#include "design/LSMForm.h"
 
-// TSPCForm
+#include "design/SPCForm.h"
 
 namespace velm {
 
@@ -121,9 +121,9 @@ void CreateWindows() {
 
     Create(w.BendAbeForm);
 
-    // Create(w.LSMForm);
+    Create(w.LSMForm);
 
-    // Create(w.SPCForm);
+    Create(w.SPCForm);
 
     // Menu items whose window now exists become available.
     w.FormVELM->UpdateMenuAvailability();

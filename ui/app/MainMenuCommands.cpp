@@ -29,9 +29,9 @@
 
 #include "design/BendingForm2.h"
 
-// TLSMForm
+#include "design/LSMForm.h"
 
-// TSPCForm
+#include "design/SPCForm.h"
 
 #include "drawing/PlanForm.h"
 
@@ -134,12 +134,12 @@ void TFormVELM::N19Click() {
 
 // "変化表*最小二乗法": show TLSMForm.
 void TFormVELM::N27Click() {
-    [[maybe_unused]] auto* f = Windows().LSMForm;
+    if (auto* f = Windows().LSMForm) f->ShowForm();
 }
 
 // "スポットによる最適化": show TSPCForm.
 void TFormVELM::N28Click() {
-    [[maybe_unused]] auto* f = Windows().SPCForm;
+    if (auto* f = Windows().SPCForm) f->ShowForm();
 }
 
 // "平面図": show TPlanForm.

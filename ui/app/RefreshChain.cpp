@@ -35,9 +35,9 @@
 
 // TUnitedDataForm
 
-// TLSMForm
+#include "design/LSMForm.h"
 
-// TSPCForm
+#include "design/SPCForm.h"
 
 namespace velm {
 
@@ -99,10 +99,10 @@ void FullRefresh() {
     if (w.D3Vew) w.D3Vew->FormCreate();
 
     // TLSMForm::Button6Click ("クリア") joins here:
-    // if (w.LSMForm) w.LSMForm->Button6Click();
+    if (w.LSMForm) w.LSMForm->Button6Click();
 
     // TSPCForm::Button1Click ("データのセット") joins here:
-    // if (w.SPCForm) w.SPCForm->Button1Click();
+    if (w.SPCForm) w.SPCForm->Button1Click();
 }
 
 void RefreshAfterSurfaceChange() {
