@@ -8,6 +8,7 @@
 
 #include "drawing/D3Vew.h"
 #include "drawing/PlanForm.h"
+#include "editors/GlassDataForm.h"
 // TSpotForm joins here with its header.
 
 namespace velm {
@@ -26,6 +27,14 @@ void GiveObjectDistanceTextToSpot([[maybe_unused]] const std::string& text) {
 void GiveImageDistanceTextToSpot([[maybe_unused]] const std::string& text) {
     [[maybe_unused]] WindowRegistry& w = Windows();
     // if (w.SpotForm) w.SpotForm->Edit15->setText(QString::fromStdString(text));
+}
+
+void SetGlassTargetMedium(int medium) {
+    if (auto* g = Windows().GlassDataForm) g->TargetMedium = medium;
+}
+
+void ShowGlassWindow() {
+    if (auto* g = Windows().GlassDataForm) g->ShowForm();
 }
 
 Real CellNumber(const StringGrid& grid, int col, int row) { return StrToFloat(grid.CellText(col, row)); }
