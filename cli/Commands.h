@@ -26,6 +26,9 @@ std::string RunReverse(const std::vector<std::string>& args);
 std::string RunScale(const std::vector<std::string>& args);
 std::string RunMerge(const std::vector<std::string>& args);
 std::string RunGlass(const std::vector<std::string>& args);
+std::string RunCurves(const std::vector<std::string>& args);
+std::string RunFans(const std::vector<std::string>& args);
+std::string RunSpot(const std::vector<std::string>& args);
 
 // A computation ended with a message of the program (a failed trace, ...).
 class CommandFailed : public std::runtime_error {
@@ -65,6 +68,14 @@ size_t WriteLensFile(const LensFileArg& file, const TOptSystem& sys);
 void FullParaxialTrace(TOptSystem& sys, TParAxialRay& displayRay);
 // Its non-coaxial button: NonCoaxialParaxial, then ImageDistance := BackFocus[0].
 void NonCoaxialParaxialTrace(TOptSystem& sys);
+
+// LoadSystem, then the full paraxial trace (and the non-coaxial one for a non-coaxial
+// system), as `trace` prepares a system before it traces rays.
+TOptSystem& LoadTracedSystem(const std::string& path);
+// --angle A (degrees, strictly between -90 and 90), or `fallback`.
+Real FieldAngleOption(const Args& args, Real fallback);
+// count numbers as one JSON array.
+void WriteNumbers(JsonWriter& j, const Real* first, int count);
 
 // F-number as the paraxial summary computes it (0 for a finite object).
 Real SummaryFNumber(const TOptSystem& sys);

@@ -33,6 +33,12 @@ const Command kCommands[] = {
      "velm-cli merge [--text|--binary] A [--text|--binary] B [--text|--binary] OUT [--gap G] [--json]", RunMerge},
     {"glass", "a glass of a maker's catalogue (name, Abbe number, ten indices), or the catalogue's glass names",
      "velm-cli glass HOYA|Ohara|schott|sumita|OldSchott|HIKARI [NAME] [--dir DIR] [--json]", RunGlass},
+    {"curves", "longitudinal aberration curves: spherical aberration, sine condition, field curves, distortion, lateral colour",
+     "velm-cli curves FILE [--angle A] [--json]", RunCurves},
+    {"fans", "lateral aberration fans on the image surface for five field angles up to A",
+     "velm-cli fans FILE [--angle A] [--json]", RunFans},
+    {"spot", "spot diagram of nine fields (or of a finite object point) with the geometric MTF",
+     "velm-cli spot FILE [--angle A] [--rays 81|121|225|361|529|961] [--defocus D] [--dump] [--json]", RunSpot},
 };
 
 void PrintHelp() {

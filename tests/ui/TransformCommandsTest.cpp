@@ -12,13 +12,17 @@
 #include <QTemporaryDir>
 #include <fstream>
 
+#include <QListWidget>
+
 #include "DialogScript.h"
+#include "analysis/ParAxialDataForm.h"
 #include "app/MainWindow.h"
 #include "app/Registry.h"
 #include "editors/ScalingForm.h"
 #include "model/LensDataFile.h"
 #include "model/LensTextFile.h"
 #include "model/OptSystem.h"
+#include "platform/Format.h"
 #include "widgets/SpinEdit.h"
 
 using namespace velm;
@@ -58,6 +62,7 @@ protected:
         s.SetWavelengthCount(1);
         Fill(s, 3, "f", 100);
         s.SystemName = "file";
+        s.Medium(1).Index[0] = 1.5L;
         s.ImageSurface().Diameter = 42;
         const std::string path = TempPath(name);
         if (text) SaveLensTextFile(path, s);
@@ -66,6 +71,7 @@ protected:
     }
     void TwoSurfaceSystem() {
         Fill(CurrentSystem(), 2, "c", 0);
+        CurrentSystem().Medium(1).Index[0] = 1.6L;
         CurrentSystem().SystemName = "current";
         main->RefreshAll();
     }
@@ -108,6 +114,7 @@ TEST_F(TransformCommandsTest, MergingALensDataFileAsksForTheGap) {
     EXPECT_EQ(asked[0].text, "間隔は？");
     EXPECT_EQ(asked[0].defaultValue, "0");
     ExpectMerged(main, 12.5L);
+    EXPECT_EQ(CurrentSystem().FocalLength[0], 0);  // no trace after a lens data file merge
 }
 
 TEST_F(TransformCommandsTest, MergingATextFileAsksForTheGapToo) {
@@ -119,6 +126,10 @@ TEST_F(TransformCommandsTest, MergingATextFileAsksForTheGapToo) {
     ASSERT_EQ(dialogs.ShownOf(DialogKind::Input).size(), 1u);
     EXPECT_EQ(dialogs.ShownOf(DialogKind::Input)[0].text, "間隔は？");
     ExpectMerged(main, 0);
+    // The paraxial window's full trace ran on the merged system.
+    EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.Messages().front();
+    EXPECT_NE(CurrentSystem().FocalLength[0], 0);
+    EXPECT_EQ(CurrentSystem().ImageDistance, CurrentSystem().BackFocus[0]);
 }
 
 TEST_F(TransformCommandsTest, CancelledMergeMergesNothingButRefreshes) {
@@ -191,7 +202,8 @@ TEST_F(TransformCommandsTest, ReverseTurnsTheSystemAndRefreshes) {
 
 TEST_F(TransformCommandsTest, ScalingWindowScalesToTheWantedFocalLength) {
     LoadLensDataFile(Example("achromat.lns"), CurrentSystem());
-    CurrentSystem().FocalLength[0] = 100;
+    const Real f0 = CurrentSystem().FocalLength[0];  // the file's paraxial results
+    ASSERT_NEAR(static_cast<double>(f0), 100.13, 0.01);
     const Real r1 = CurrentSystem().Surface(1).Radius, t1 = CurrentSystem().Medium(1).Thickness;
     main->RefreshAll();
     main->N22->trigger();
@@ -201,11 +213,11 @@ TEST_F(TransformCommandsTest, ScalingWindowScalesToTheWantedFocalLength) {
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->Caption(), "Scaling/Achromat AC254-100-A f100");
     EXPECT_EQ(form->Label1->text().toStdString(), "現在の焦点距離：");
-    EXPECT_EQ(form->Edit1->text().toStdString(), "100");
+    EXPECT_EQ(form->Edit1->text().toStdString(), FloatToStr(f0));
     EXPECT_TRUE(form->Edit1->isReadOnly());
     EXPECT_EQ(form->Button1->text().toStdString(), "Scaling");
 
-    // Not a number, a cancelled box, and a focal length of 0 change nothing.
+    // Not a number and a cancelled box change nothing.
     const auto before = Snapshot();
     dialogs.AnswerText("long");
     form->Button1->click();
@@ -218,16 +230,23 @@ TEST_F(TransformCommandsTest, ScalingWindowScalesToTheWantedFocalLength) {
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].caption, " ");
     EXPECT_EQ(asked[0].text, "希望の焦点距離は？");
-    EXPECT_EQ(asked[0].defaultValue, "100");
+    EXPECT_EQ(asked[0].defaultValue, FloatToStr(f0));
 
+    // Scaled, then traced: the new focal length in the model and the paraxial window.
     dialogs.Clear();
     dialogs.AnswerText("200");
     form->Button1->click();
     ASSERT_TRUE(dialogs.Errors().empty()) << dialogs.Errors().front();
-    EXPECT_EQ(CurrentSystem().Surface(1).Radius, 2 * r1);
-    EXPECT_EQ(CurrentSystem().Medium(1).Thickness, 2 * t1);
+    EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.Messages().front();
+    const Real s = 200 / f0;
+    EXPECT_NEAR(static_cast<double>(CurrentSystem().Surface(1).Radius / (s * r1)), 1.0, 1e-15);
+    EXPECT_NEAR(static_cast<double>(CurrentSystem().Medium(1).Thickness / (s * t1)), 1.0, 1e-15);
+    EXPECT_NEAR(static_cast<double>(CurrentSystem().FocalLength[0]), 200, 1e-9);
     EXPECT_EQ(form->Edit1->text().toStdString(), "200");
+    ASSERT_NE(Windows().ParAxialDataForm, nullptr);
+    EXPECT_EQ(Windows().ParAxialDataForm->ListBox1->findItems("焦点距離   = 200", Qt::MatchExactly).size(), 1);
 
+    // A focal length of 0 cannot be scaled.
     CurrentSystem().FocalLength[0] = 0;
     const auto scaled = Snapshot();
     dialogs.Clear();

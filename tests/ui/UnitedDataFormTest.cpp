@@ -13,6 +13,7 @@
 
 #include "DialogScript.h"
 #include "EditorTestSupport.h"
+#include "analysis/SpotForm.h"
 #include "app/RefreshChain.h"
 #include "drawing/D3Vew.h"
 #include "drawing/PlanForm.h"
@@ -253,6 +254,7 @@ TEST_F(UnitedDataFormTest, ObjectDistanceGoesToTheDrawingsAndAClickSetsTheGlassT
     EXPECT_EQ(sys.ObjectDistance, -250);
     EXPECT_EQ(Windows().PlanForm->GetObjectPoint().x, -250);
     EXPECT_EQ(Windows().D3Vew->GetObjectPoint().x, -250);
+    EXPECT_EQ(Windows().SpotForm->Edit3->text().toStdString(), "-250");
     TGlassDataForm* glass = Windows().GlassDataForm;
     EXPECT_EQ(glass->TargetMedium, 2);
 

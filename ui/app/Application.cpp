@@ -24,11 +24,11 @@
 
 #include "analysis/CoefficientForm.h"
 
-// TCurveForm
+#include "analysis/CurveForm.h"
 
-// TSpotForm
+#include "analysis/SpotForm.h"
 
-// TLataralForm
+#include "analysis/LataralForm.h"
 
 // TBendingForm
 
@@ -42,7 +42,7 @@
 
 #include "editors/UnitedDataForm.h"
 
-// TMTFform
+#include "analysis/MTFform.h"
 
 // TBendAbeForm
 
@@ -99,11 +99,11 @@ void CreateWindows() {
 
     Create(w.CoefficientForm);
 
-    // Create(w.CurveForm);
+    Create(w.CurveForm);
 
-    // Create(w.SpotForm);
+    Create(w.SpotForm);
 
-    // Create(w.LataralForm);
+    Create(w.LataralForm);
 
     // Create(w.BendingForm);
 
@@ -118,7 +118,7 @@ void CreateWindows() {
     Create(w.UnitedDataForm);
     w.UnitedDataForm->show();  // the one window open from start-up besides the main window
 
-    // Create(w.MTFform);
+    Create(w.MTFform);
 
     // Create(w.BendAbeForm);
 

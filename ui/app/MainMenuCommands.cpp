@@ -19,11 +19,11 @@
 
 #include "analysis/CoefficientForm.h"
 
-// TCurveForm
+#include "analysis/CurveForm.h"
 
-// TSpotForm
+#include "analysis/SpotForm.h"
 
-// TLataralForm
+#include "analysis/LataralForm.h"
 
 // TBendingForm
 
@@ -112,17 +112,17 @@ void TFormVELM::N3Click() {
 
 // "縦収差曲線": show TCurveForm.
 void TFormVELM::N15Click() {
-    [[maybe_unused]] auto* f = Windows().CurveForm;
+    if (auto* f = Windows().CurveForm) f->ShowForm();
 }
 
 // "SpotDiagram": show TSpotForm.
 void TFormVELM::SpotDiagram1Click() {
-    [[maybe_unused]] auto* f = Windows().SpotForm;
+    if (auto* f = Windows().SpotForm) f->ShowForm();
 }
 
 // "横収差曲線": show TLataralForm.
 void TFormVELM::N16Click() {
-    [[maybe_unused]] auto* f = Windows().LataralForm;
+    if (auto* f = Windows().LataralForm) f->ShowForm();
 }
 
 // "収差係数ベンディング": show TBendingForm.

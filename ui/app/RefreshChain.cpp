@@ -19,11 +19,11 @@
 
 #include "analysis/CoefficientForm.h"
 
-// TCurveForm
+#include "analysis/CurveForm.h"
 
-// TSpotForm
+#include "analysis/SpotForm.h"
 
-// TLataralForm
+#include "analysis/LataralForm.h"
 
 // TBendingForm
 
@@ -68,13 +68,13 @@ void ReinitialisationList() {
     [[maybe_unused]] WindowRegistry& w = Windows();
 
     // TCurveForm::FormCreate joins here:
-    // if (w.CurveForm) w.CurveForm->FormCreate();
+    if (w.CurveForm) w.CurveForm->FormCreate();
 
     // TLataralForm::FormCreate joins here:
-    // if (w.LataralForm) w.LataralForm->FormCreate();
+    if (w.LataralForm) w.LataralForm->FormCreate();
 
     // TSpotForm::FormCreate joins here:
-    // if (w.SpotForm) w.SpotForm->FormCreate();
+    if (w.SpotForm) w.SpotForm->FormCreate();
 
     // TCoefficientForm::FormCreate joins here:
     if (w.CoefficientForm) w.CoefficientForm->FormCreate();

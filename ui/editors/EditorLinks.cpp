@@ -1,15 +1,16 @@
 #include "editors/EditorLinks.h"
 
+#include <QLineEdit>
+
+#include "analysis/SpotForm.h"
 #include "app/Registry.h"
+#include "drawing/D3Vew.h"
+#include "drawing/PlanForm.h"
+#include "editors/GlassDataForm.h"
 #include "model/OptSystem.h"
 #include "platform/Format.h"
 #include "platform/Parse.h"
 #include "widgets/StringGrid.h"
-
-#include "drawing/D3Vew.h"
-#include "drawing/PlanForm.h"
-#include "editors/GlassDataForm.h"
-// TSpotForm joins here with its header.
 
 namespace velm {
 
@@ -19,14 +20,14 @@ void GiveObjectDistanceToViews(Real objectDistance) {
     if (w.D3Vew) w.D3Vew->SetObjectPointX(objectDistance);
 }
 
-void GiveObjectDistanceTextToSpot([[maybe_unused]] const std::string& text) {
-    [[maybe_unused]] WindowRegistry& w = Windows();
-    // if (w.SpotForm) w.SpotForm->Edit3->setText(QString::fromStdString(text));
+void GiveObjectDistanceTextToSpot(const std::string& text) {
+    WindowRegistry& w = Windows();
+    if (w.SpotForm) w.SpotForm->Edit3->setText(QString::fromStdString(text));
 }
 
-void GiveImageDistanceTextToSpot([[maybe_unused]] const std::string& text) {
-    [[maybe_unused]] WindowRegistry& w = Windows();
-    // if (w.SpotForm) w.SpotForm->Edit15->setText(QString::fromStdString(text));
+void GiveImageDistanceTextToSpot(const std::string& text) {
+    WindowRegistry& w = Windows();
+    if (w.SpotForm) w.SpotForm->Edit15->setText(QString::fromStdString(text));
 }
 
 void SetGlassTargetMedium(int medium) {

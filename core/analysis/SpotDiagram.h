@@ -1,0 +1,110 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "model/OptSystem.h"
+
+namespace velm {
+
+constexpr int SpotFieldCount = 9;
+constexpr int SpotLineCount = 10;
+constexpr int SpotMaxRays = 1089;  // 33 x 33, room for the largest grid
+constexpr int MtfSampleCount = 9;
+
+// One value per field (1..9), line index (0..9) and ray (1..1089). Unchecked access for
+// the computations; the checked accessors are on TSpotData.
+struct TSpotTable {
+    Real v[SpotFieldCount][SpotLineCount][SpotMaxRays];
+    Real& at(int field, int line, int ray) { return v[field - 1][line][ray - 1]; }
+    Real at(int field, int line, int ray) const { return v[field - 1][line][ray - 1]; }
+};
+
+// The rays of one computation: the final Pos and Dir after the last surface and the
+// (y, z) point on the image plane. A failed ray holds FailedRayMark in its y and z entries.
+struct TSpotRayTables {
+    TSpotTable PosX, PosY, PosZ, DirL, DirM, DirN, SpotY, SpotZ;
+};
+
+// Inputs, ray tables and results of the spot diagram and its geometric MTF. The tables
+// (two sets of eight, about 25 MB) are allocated once with the object and reused by
+// every computation; nothing is allocated per ray.
+class TSpotData {
+public:
+    TSpotData();
+    TSpotData(const TSpotData&) = delete;
+    TSpotData& operator=(const TSpotData&) = delete;
+
+    int GridSide = 15;   // rays per side of the square pupil grid (9, 11, 15, 19, 23 or 31)
+    Real SpotAngle = 0;  // largest field angle in degrees
+    Real Defocus = 0;    // image plane shift from ImageDistance
+    Real Nu1 = 10, Nu2 = 30;  // MTF frequencies in cycles per length unit
+
+    TSpotRayTables& Spot() { return *spot_; }
+    const TSpotRayTables& Spot() const { return *spot_; }
+    TSpotRayTables& Mtf() { return *mtf_; }
+    const TSpotRayTables& Mtf() const { return *mtf_; }
+
+    // Image-plane coordinates of the nine-field (or finite-object) computation; field
+    // 1..9, line 0..9, ray 1..1089, a range error outside.
+    Real SpotY(int field, int line, int ray) const;
+    Real SpotZ(int field, int line, int ray) const;
+
+    // MTF series by sample 1..9 (a range error outside); field angle -(A / 8)(n - 1).
+    Real MeridionalMTF10(int n) const;
+    Real SagittalMTF10(int n) const;
+    Real MeridionalMTF30(int n) const;
+    Real SagittalMTF30(int n) const;
+    int MtfPassedCount(int n) const;
+
+    // Image heights (y of the centre ray of line 0) of fields 2 and 3 (angles A/2 and A).
+    Real ImageHeight2 = 0, ImageHeight3 = 0;
+
+    int RayCount() const { return GridSide * GridSide; }
+    int CentreRay() const { return GridSide * GridSide / 2 + 1; }
+
+    // Zeroes every ray table and result.
+    void ClearTables();
+
+    Real MeridionalMtf1[MtfSampleCount + 1] = {}, SagittalMtf1[MtfSampleCount + 1] = {};
+    Real MeridionalMtf2[MtfSampleCount + 1] = {}, SagittalMtf2[MtfSampleCount + 1] = {};
+    int MtfPassed[MtfSampleCount + 1] = {};
+
+private:
+    std::unique_ptr<TSpotRayTables> spot_;
+    std::unique_ptr<TSpotRayTables> mtf_;
+};
+
+// Angle (degrees) of field 1..9: 0, -A/2, -A, +A/2, +A meridional, then the same four
+// in the sagittal plane.
+Real SpotFieldAngle(Real spotAngle, int field);
+bool SpotFieldIsSagittal(int field);
+// Start point (0, y, z) of grid ray j (1..N^2) on a pupil of diameter d.
+void SpotGridPoint(int gridSide, Real diameter, int j, Real& y, Real& z);
+
+// Called once per field of the nine-field computation with the field just finished.
+using SpotProgress = std::function<void(int field)>;
+
+// The nine-field computation for an object at infinity: traces the grid of every field
+// and line in use (centre ray without the aperture check, central obscuration on),
+// projects the rays onto the image plane at ImageDistance + Defocus, then computes the
+// MTF. Returns false, computing nothing, for a finite object. `scratch` is overwritten.
+bool ComputeSpots(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, const SpotProgress& progress = {});
+
+// The MTF rays and sums alone (part of ComputeSpots).
+void ComputeMtf(TOptSystem& sys, TOptSystem& scratch, TSpotData& d);
+
+// The spot of a finite object point at (ObjectDistance + ox, oy, oz), into field 1 of the
+// spot tables, image plane at ImageDistance + defocus. Returns false, computing nothing,
+// for an object at infinity.
+bool ComputeFiniteSpot(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, Real defocus, Real ox, Real oy, Real oz);
+
+// Figures of one field and line of the spot tables. Missing values hold FailedRayMark.
+struct TSpotStats {
+    int Passed = 0;
+    Real RmsRef = 0;       // RMS distance from the centre ray of line 0 of the field
+    Real RmsCentroid = 0;  // RMS distance from the centroid
+    Real CentroidY = 0, CentroidZ = 0;
+};
+TSpotStats SpotStatistics(const TSpotData& d, int field, int line);
+
+}  // namespace velm

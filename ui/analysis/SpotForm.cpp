@@ -1,0 +1,652 @@
+#include "analysis/SpotForm.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <chrono>
+#include <cmath>
+
+#include "analysis/LineColours.h"
+#include "analysis/MTFform.h"
+#include "app/RefreshChain.h"
+#include "drawing/D3Vew.h"
+#include "drawing/PlanForm.h"
+#include "app/Registry.h"
+#include "model/OptSystem.h"
+#include "trace/D3Ray.h"
+#include "platform/Errors.h"
+#include "platform/Format.h"
+#include "platform/Parse.h"
+#include "platform/Sjis.h"
+#include "widgets/Canvas.h"
+#include "widgets/Colors.h"
+#include "widgets/Cursor.h"
+#include "widgets/Dialogs.h"
+#include "widgets/PaintBox.h"
+#include "widgets/SpinEdit.h"
+#include "widgets/Text.h"
+
+namespace velm {
+
+namespace {
+
+const char* const kLineImageNames[10] = {"ndImage", "nCImage", "nFImage", "ngImage", "neImage",
+                                         "nhImage", "niImage", "nrImage", "nsImage", "ntImage"};
+const char* const kFiniteObjectMessage = "物点が有限距離です、有限物点のページで計算してください。";
+const char* const kInfiniteObjectMessage = "物点が無限遠です。";
+
+QLineEdit* NewEdit(const QString& name, QWidget* parent, bool readOnly = true, int width = 100) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(readOnly);
+    e->setMaximumWidth(width);
+    return e;
+}
+
+QPushButton* NewButton(const char* name, const char* caption, QWidget* parent) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QScrollBar* NewBar(const char* name, int lo, int hi, int pos, QWidget* parent) {
+    auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    bar->setObjectName(name);
+    bar->setRange(lo, hi);
+    bar->setValue(pos);
+    bar->setMinimumWidth(120);
+    return bar;
+}
+
+PaintBox* NewImage(const QString& name, int side, QWidget* parent) {
+    auto* box = new PaintBox(parent);
+    box->setObjectName(name);
+    box->setFixedSize(side, side);
+    box->SetBackground(ColorFromBGR(clr::Gray));
+    return box;
+}
+
+QLabel* Label(const char* text, QWidget* parent) { return new QLabel(QString::fromUtf8(text), parent); }
+
+void OnScroll(QScrollBar* bar, QObject* context, std::function<void()> handler) {
+    QObject::connect(bar, &QScrollBar::valueChanged, context, [handler] { RunCommand(handler); });
+}
+
+// An empty gray image (the separated images of lines not in use).
+void ClearImage(PaintBox* box) {
+    box->ClearBuffer(ColorFromBGR(clr::Gray));
+    box->update();
+}
+
+std::string ObjectDistanceText(Real v) { return v <= -1e100L ? std::string("INFINITY") : FloatToStr(v); }
+
+}  // namespace
+
+void DrawSpotPlot(PaintBox* box, const TSpotData& d, int field, int firstLine, int lastLine, Real scale,
+                  bool orColours) {
+    QImage& image = box->Buffer();
+    const int w = image.width(), h = image.height();
+    image.fill(ColorFromBGR(clr::Gray));
+    {
+        QPainter painter(&image);
+        Canvas c(painter);
+        c.SetPenColor(clr::Black);
+        c.SetBrushClear();
+        c.Rectangle(0, 0, w, h);
+        c.SetPenColor(clr::Silver);
+        c.MoveTo(2, h / 2);
+        c.LineTo(w - 3, h / 2);
+        c.MoveTo(w / 2, 2);
+        c.LineTo(w / 2, h - 3);
+    }
+    box->update();
+    const int centre = d.CentreRay();
+    const Real yRef = d.SpotY(field, 0, centre), zRef = d.SpotZ(field, 0, centre);
+    if (IsFailedMark(yRef) || w <= 4) return;  // no reference ray: nothing to plot against
+    const Real pixel = scale / (w - 4);
+    const QRgb gray = ColorFromBGR(clr::Gray).rgb();
+    for (int line = firstLine; line <= lastLine; ++line) {
+        const uint32_t colour = SpotDotColours[line];
+        for (int j = 1; j <= d.RayCount(); ++j) {
+            const Real y = d.SpotY(field, line, j);
+            if (IsFailedMark(y)) continue;
+            const Real dx = (zRef - d.SpotZ(field, line, j)) / pixel;
+            const Real dy = (yRef - y) / pixel;
+            if (std::fabs(dx) > w || std::fabs(dy) > h) continue;  // far outside the plot
+            const int px = w / 2 - static_cast<int>(dx);
+            const int py = h / 2 + static_cast<int>(dy);
+            if (px < 0 || py < 0 || px >= w || py >= h) continue;
+            uint32_t dot = colour;
+            const QRgb under = image.pixel(px, py);
+            if (orColours && (under & 0xFFFFFF) != (gray & 0xFFFFFF)) dot |= BGRFromColor(QColor(under));
+            image.setPixel(px, py, ColorFromBGR(dot).rgb());
+        }
+    }
+}
+
+TSpotForm::TSpotForm(QWidget* parent) : TForm(parent) {
+    setObjectName("SpotForm");
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    layout->addLayout(top);
+    top->addWidget(Label("光線本数：", this));
+    SpotComboBox = new QComboBox(this);
+    SpotComboBox->setObjectName("SpotComboBox");
+    for (const char* n : {"81", "121", "225", "361", "529", "961"}) SpotComboBox->addItem(n);
+    SpotComboBox->setCurrentIndex(2);
+    top->addWidget(SpotComboBox);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName("ProgressBar1");
+    ProgressBar1->setRange(0, SpotFieldCount);
+    ProgressBar1->setValue(0);
+    top->addWidget(ProgressBar1, 1);
+    Edit7 = NewEdit("Edit7", this);
+    top->addWidget(Edit7);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName("PageControl1");
+    layout->addWidget(PageControl1, 1);
+
+    // "分解表示": one plot per line of the chosen field.
+    {
+        auto* page = new QWidget(PageControl1);
+        auto* v = new QVBoxLayout(page);
+        auto* row = new QHBoxLayout;
+        v->addLayout(row);
+        SpotButton = NewButton("SpotButton", "計算*表示", page);
+        DrawButton = NewButton("DrawButton", "表示", page);
+        AngleComboBox = new QComboBox(page);
+        AngleComboBox->setObjectName("AngleComboBox");
+        for (const char* item : {"０度", "中間角度", "最大角度"}) AngleComboBox->addItem(QString::fromUtf8(item));
+        AngleEdit = NewEdit("AngleEdit", page, true, 60);
+        InputAngleSE2 = new SpinEdit(page, 0, 89, 0);
+        InputAngleSE2->setObjectName("InputAngleSE2");
+        SpinButton2 = new SpinButton(page);
+        SpinButton2->setObjectName("SpinButton2");
+        Edit14 = NewEdit("Edit14", page, true, 40);
+        row->addWidget(SpotButton);
+        row->addWidget(DrawButton);
+        row->addWidget(AngleComboBox);
+        row->addWidget(AngleEdit);
+        row->addWidget(Label("入射角：", page));
+        row->addWidget(InputAngleSE2);
+        row->addWidget(SpinButton2);
+        row->addWidget(Edit14);
+        row->addStretch(1);
+        auto* row2 = new QHBoxLayout;
+        v->addLayout(row2);
+        DefocusScrollBar2 = NewBar("DefocusScrollBar2", -10, 10, 0, page);
+        ScaleScrollBar2 = NewBar("ScaleScrollBar2", 1, 1000, 20, page);
+        ScaleEdit2 = NewEdit("ScaleEdit2", page, false, 80);
+        row2->addWidget(Label("デフォーカス", page));
+        row2->addWidget(DefocusScrollBar2);
+        row2->addWidget(Label("スケール", page));
+        row2->addWidget(ScaleScrollBar2);
+        row2->addWidget(ScaleEdit2);
+        row2->addStretch(1);
+        auto* grid = new QGridLayout;
+        v->addLayout(grid, 1);
+        // Display order, longest wavelength first.
+        for (int k = 0; k < 10; ++k) {
+            const int line = DisplayOrder[k];
+            LineImages[line] = NewImage(kLineImageNames[line], 150, page);
+            auto* cell = new QVBoxLayout;
+            cell->addWidget(new QLabel(QString(kLineImageNames[line]).left(2), page));
+            cell->addWidget(LineImages[line]);
+            grid->addLayout(cell, k / 5, k % 5);
+        }
+        PageControl1->addTab(page, QString::fromUtf8("分解表示"));
+    }
+
+    // "合成表示": the nine fields, all lines together.
+    {
+        auto* page = new QWidget(PageControl1);
+        auto* h = new QHBoxLayout(page);
+        auto* grid = new QGridLayout;
+        h->addLayout(grid);
+        // A cross: the meridional fields in the column, the sagittal ones in the row.
+        const int pos[9][2] = {{2, 2}, {1, 2}, {0, 2}, {3, 2}, {4, 2}, {2, 3}, {2, 4}, {2, 1}, {2, 0}};
+        for (int f = 1; f <= 9; ++f) {
+            FieldImages[f - 1] = NewImage(QString("Image%1").arg(f), 120, page);
+            grid->addWidget(FieldImages[f - 1], pos[f - 1][0], pos[f - 1][1]);
+        }
+        auto* side = new QVBoxLayout;
+        h->addLayout(side);
+        SpotButton2 = NewButton("SpotButton2", "計算*表示", page);
+        side->addWidget(SpotButton2);
+        auto* angleRow = new QHBoxLayout;
+        InputAngleSE = new SpinEdit(page, 0, 89, 0);
+        InputAngleSE->setObjectName("InputAngleSE");
+        SpinButton1 = new SpinButton(page);
+        SpinButton1->setObjectName("SpinButton1");
+        Edit13 = NewEdit("Edit13", page, true, 40);
+        angleRow->addWidget(Label("最大入射角：", page));
+        angleRow->addWidget(InputAngleSE);
+        angleRow->addWidget(SpinButton1);
+        angleRow->addWidget(Edit13);
+        side->addLayout(angleRow);
+        side->addWidget(Label("デフォーカス", page));
+        DefocusScrollBar = NewBar("DefocusScrollBar", -10, 10, 0, page);
+        DefocusEdit = NewEdit("DefocusEdit", page);
+        side->addWidget(DefocusScrollBar);
+        side->addWidget(DefocusEdit);
+        side->addWidget(Label("スケール", page));
+        ScaleScrollBar = NewBar("ScaleScrollBar", 1, 1000, 20, page);
+        ScaleEdit = NewEdit("ScaleEdit", page);
+        ScaleButton = NewButton("ScaleButton", "スケール変更", page);
+        side->addWidget(ScaleScrollBar);
+        side->addWidget(ScaleEdit);
+        side->addWidget(ScaleButton);
+        Edit15 = NewEdit("Edit15", page, true, 140);
+        FocusButton = NewButton("FocusButton", "焦点位置変更", page);
+        side->addWidget(Edit15);
+        side->addWidget(FocusButton);
+        auto* heights = new QGridLayout;
+        Edit1 = NewEdit("Edit1", page);
+        Edit2 = NewEdit("Edit2", page);
+        Edit8 = NewEdit("Edit8", page, true, 60);
+        Edit9 = NewEdit("Edit9", page, true, 60);
+        heights->addWidget(Label("像高：", page), 0, 0);
+        heights->addWidget(Edit1, 0, 1);
+        heights->addWidget(Label("入射角：", page), 0, 2);
+        heights->addWidget(Edit8, 0, 3);
+        heights->addWidget(Label("像高：", page), 1, 0);
+        heights->addWidget(Edit2, 1, 1);
+        heights->addWidget(Label("入射角：", page), 1, 2);
+        heights->addWidget(Edit9, 1, 3);
+        side->addLayout(heights);
+        MTFButton = NewButton("MTFButton", "ＭＴＦ表示", page);
+        OptButton = NewButton("OptButton", "最適化", page);
+        side->addWidget(MTFButton);
+        side->addWidget(OptButton);
+        side->addStretch(1);
+        PageControl1->addTab(page, QString::fromUtf8("合成表示"));
+    }
+
+    // "有限物点": one object point at a finite distance.
+    {
+        auto* page = new QWidget(PageControl1);
+        auto* h = new QHBoxLayout(page);
+        Image10 = NewImage("Image10", 360, page);
+        h->addWidget(Image10);
+        auto* side = new QGridLayout;
+        h->addLayout(side);
+        Edit3 = NewEdit("Edit3", page, true, 140);
+        Edit4 = NewEdit("Edit4", page, true, 140);
+        Edit5 = NewEdit("Edit5", page, true, 140);
+        Edit6 = NewEdit("Edit6", page, true, 140);
+        Button1 = NewButton("Button1", "変更", page);
+        Button2 = NewButton("Button2", "変更", page);
+        Button2->hide();
+        Button3 = NewButton("Button3", "変更", page);
+        Button4 = NewButton("Button4", "変更", page);
+        int r = 0;
+        side->addWidget(Label("物点距離", page), r, 0);
+        side->addWidget(Edit3, r, 1);
+        side->addWidget(Button1, r++, 2);
+        side->addWidget(Label("物点 X", page), r, 0);
+        side->addWidget(Edit4, r, 1);
+        side->addWidget(Button2, r++, 2);
+        side->addWidget(Label("物点 Y", page), r, 0);
+        side->addWidget(Edit5, r, 1);
+        side->addWidget(Button3, r++, 2);
+        side->addWidget(Label("物点 Z", page), r, 0);
+        side->addWidget(Edit6, r, 1);
+        side->addWidget(Button4, r++, 2);
+        DefocusScrollBar3 = NewBar("DefocusScrollBar3", -10, 10, 0, page);
+        DefocusEdit3 = NewEdit("DefocusEdit3", page);
+        side->addWidget(Label("デフォーカス", page), r, 0);
+        side->addWidget(DefocusScrollBar3, r, 1);
+        side->addWidget(DefocusEdit3, r++, 2);
+        ScaleScrollBar3 = NewBar("ScaleScrollBar3", 1, 1000, 20, page);
+        ScaleEdit3 = NewEdit("ScaleEdit3", page);
+        side->addWidget(Label("スケール", page), r, 0);
+        side->addWidget(ScaleScrollBar3, r, 1);
+        side->addWidget(ScaleEdit3, r++, 2);
+        SpotButton3 = NewButton("SpotButton3", "計算*表示", page);
+        side->addWidget(SpotButton3, r++, 1);
+        side->addWidget(Label("像点の位置座標：", page), r++, 0, 1, 3);
+        Edit10 = NewEdit("Edit10", page, true, 140);
+        Edit11 = NewEdit("Edit11", page, true, 140);
+        Edit12 = NewEdit("Edit12", page, true, 140);
+        side->addWidget(Label("X", page), r, 0);
+        side->addWidget(Edit10, r++, 1);
+        side->addWidget(Label("Y", page), r, 0);
+        side->addWidget(Edit11, r++, 1);
+        side->addWidget(Label("Z", page), r, 0);
+        side->addWidget(Edit12, r++, 1);
+        side->setRowStretch(r, 1);
+        PageControl1->addTab(page, QString::fromUtf8("有限物点"));
+    }
+
+    OnClick(SpotButton2, [this] { SpotButton2Click(); });
+    OnClick(SpotButton, [this] { SpotButtonClick(); });
+    OnClick(SpotButton3, [this] { SpotButton3Click(); });
+    OnClick(DrawButton, [this] { DrawButtonClick(); });
+    OnClick(ScaleButton, [this] { ScaleButtonClick(); });
+    OnClick(FocusButton, [this] { FocusButtonClick(); });
+    OnClick(MTFButton, [this] { MTFButtonClick(); });
+    OnClick(OptButton, [this] { OptButtonClick(); });
+    OnClick(Button1, [this] { Button1Click(); });
+    OnClick(Button2, [this] { Button2Click(); });
+    OnClick(Button3, [this] { Button3Click(); });
+    OnClick(Button4, [this] { Button4Click(); });
+    QObject::connect(SpotComboBox, &QComboBox::currentIndexChanged, this,
+                     [this] { RunCommand([this] { SpotComboBoxChange(); }); });
+    QObject::connect(AngleComboBox, &QComboBox::currentIndexChanged, this,
+                     [this] { RunCommand([this] { AngleComboBoxChange(); }); });
+    QObject::connect(ScaleEdit2, &QLineEdit::returnPressed, this, [this] { RunCommand([this] { ScaleEdit2Enter(); }); });
+    InputAngleSE->OnChange = [this] { InputAngleSEChange(); };
+    InputAngleSE2->OnChange = [this] { InputAngleSE2Change(); };
+    SpinButton1->OnUpClick = [this] { AngleUpClick(); };
+    SpinButton1->OnDownClick = [this] { AngleDownClick(); };
+    SpinButton2->OnUpClick = [this] { AngleUpClick(); };
+    SpinButton2->OnDownClick = [this] { AngleDownClick(); };
+    OnScroll(DefocusScrollBar, this, [this] { DefocusScrollBarChange(); });
+    OnScroll(DefocusScrollBar2, this, [this] { DefocusScrollBar2Change(); });
+    OnScroll(DefocusScrollBar3, this, [this] { DefocusScrollBar3Change(); });
+    OnScroll(ScaleScrollBar, this, [this] { ScaleScrollBarChange(); });
+    OnScroll(ScaleScrollBar2, this, [this] { ScaleScrollBar2Change(); });
+    OnScroll(ScaleScrollBar3, this, [this] { ScaleScrollBar3Change(); });
+}
+
+void TSpotForm::SetBarQuietly(QScrollBar* bar, int value) {
+    settingBars_ = true;
+    bar->setValue(value);
+    settingBars_ = false;
+}
+
+void TSpotForm::FormCreate() {
+    settingBars_ = true;
+    SpotComboBox->blockSignals(true);
+    SpotComboBox->setCurrentIndex(2);
+    SpotComboBox->blockSignals(false);
+    Data->GridSide = 15;
+    AngleTenths = 0;
+    Data->SpotAngle = 0;
+    InputAngleSE->SetValue(0);
+    InputAngleSE2->SetValue(0);
+    Edit13->setText("0.0");
+    Edit14->setText("0.0");
+    for (QScrollBar* bar : {DefocusScrollBar, DefocusScrollBar2, DefocusScrollBar3}) bar->setValue(0);
+    for (QScrollBar* bar : {ScaleScrollBar, ScaleScrollBar2, ScaleScrollBar3}) bar->setValue(20);
+    settingBars_ = false;
+    Data->Defocus = 0;
+    FiniteDefocus = 0;
+    SpotScale = FiniteScale = 0.02L;
+    DefocusEdit->setText("0");
+    DefocusEdit3->setText("0");
+    ScaleEdit->setText(ToQ(FloatToStr(SpotScale)));
+    ScaleEdit2->setText(ToQ(FloatToStr(SpotScale)));
+    ScaleEdit3->setText(ToQ(FloatToStr(FiniteScale)));
+    Data->ClearTables();
+    Data->Nu1 = 10;
+    Data->Nu2 = 30;
+    AngleComboBox->blockSignals(true);
+    AngleComboBox->setCurrentIndex(0);
+    AngleComboBox->blockSignals(false);
+    AngleEdit->setText("0");
+    Edit4->setText(ToQ(FloatToStr(ObjectPointX)));
+    Edit5->setText(ToQ(FloatToStr(ObjectPointY)));
+    Edit6->setText(ToQ(FloatToStr(ObjectPointZ)));
+    ShowImageDistance(CurrentSystem().ImageDistance);
+    ShowObjectDistance(CurrentSystem().ObjectDistance);
+    ProgressBar1->setValue(0);
+    SetCaption("Spot/" + SjisToUtf8(CurrentSystem().SystemName));
+}
+
+void TSpotForm::ShowImageDistance(Real imageDistance) { Edit15->setText(ToQ(G(imageDistance, 10))); }
+
+void TSpotForm::ShowObjectDistance(Real objectDistance) { Edit3->setText(ToQ(ObjectDistanceText(objectDistance))); }
+
+bool TSpotForm::ComputeSpots() {
+    TOptSystem& sys = CurrentSystem();
+    if (sys.ObjectDistance > InfinityLimit) {
+        MessageInfo(kFiniteObjectMessage, "注意");
+        return false;
+    }
+    HourglassCursor wait;
+    ProgressBar1->setValue(0);
+    velm::ComputeSpots(sys, MergeSystem(), *Data, [this](int field) { ProgressBar1->setValue(field); });
+    return true;
+}
+
+void TSpotForm::SpotButton2Click() {
+    const auto start = std::chrono::steady_clock::now();
+    if (!ComputeSpots()) return;
+    DrawCombined();
+    DrawSeparated();
+    if (TMTFform* mtf = Windows().MTFform) mtf->Button1Click();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    Edit7->setText(QString("%1.%2\"").arg(ms / 1000).arg(ms % 1000));
+}
+
+void TSpotForm::SpotButtonClick() { SpotButton2Click(); }
+
+void TSpotForm::DrawCombined() {
+    const int last = CurrentSystem().LastLine;
+    for (int f = 1; f <= SpotFieldCount; ++f) DrawSpotPlot(FieldImages[f - 1], *Data, f, 0, last, SpotScale, true);
+    const Real a = Data->SpotAngle;
+    Edit1->setText(ToQ(IsFailedMark(Data->ImageHeight2) ? std::string() : G(Data->ImageHeight2, 5)));
+    Edit2->setText(ToQ(IsFailedMark(Data->ImageHeight3) ? std::string() : G(Data->ImageHeight3, 5)));
+    Edit8->setText(ToQ(G(a / 2, 5)));
+    Edit9->setText(ToQ(G(a, 5)));
+}
+
+int TSpotForm::SeparatedField() const { return AngleComboBox->currentIndex() + 1; }
+
+void TSpotForm::DrawSeparated() {
+    for (PaintBox* box : LineImages) ClearImage(box);
+    const int field = SeparatedField();
+    for (int line = 0; line <= CurrentSystem().LastLine; ++line)
+        DrawSpotPlot(LineImages[line], *Data, field, line, line, SpotScale, false);
+}
+
+void TSpotForm::DrawButtonClick() { DrawSeparated(); }
+
+void TSpotForm::AngleComboBoxChange() {
+    const Real a = Data->SpotAngle;
+    const Real shown[3] = {0, a / 2, a};
+    AngleEdit->setText(ToQ(FloatToStr(shown[SeparatedField() - 1])));
+}
+
+void TSpotForm::SpotComboBoxChange() {
+    Data->GridSide = static_cast<int>(std::sqrt(SpotComboBox->currentText().toDouble()));
+    Data->ClearTables();
+}
+
+void TSpotForm::ShowAngle() {
+    const QString fraction = ToQ(FloatToStrF(AngleTenths / Real(10), FloatFormat::Fixed, 15, 1));
+    Edit13->setText(fraction);
+    Edit14->setText(fraction);
+    Data->SpotAngle = InputAngleSE->Value() + AngleTenths / Real(10);
+    AngleComboBoxChange();
+}
+
+void TSpotForm::SetAngleFromSpinEdit(SpinEdit* from) {
+    SpinEdit* other = from == InputAngleSE ? InputAngleSE2 : InputAngleSE;
+    if (other->Value() != from->Value()) other->SetValue(from->Value());
+    Data->SpotAngle = from->Value() + AngleTenths / Real(10);
+    AngleComboBoxChange();
+}
+
+void TSpotForm::InputAngleSEChange() { SetAngleFromSpinEdit(InputAngleSE); }
+void TSpotForm::InputAngleSE2Change() { SetAngleFromSpinEdit(InputAngleSE2); }
+
+void TSpotForm::AngleUpClick() {
+    if (AngleTenths < 9) ++AngleTenths;
+    ShowAngle();
+}
+
+void TSpotForm::AngleDownClick() {
+    if (AngleTenths > 0) --AngleTenths;
+    ShowAngle();
+}
+
+void TSpotForm::DefocusScrollBarChange() {
+    if (settingBars_) return;
+    SetBarQuietly(DefocusScrollBar2, DefocusScrollBar->value());
+    Data->Defocus = DefocusScrollBar->value() / Real(100);
+    DefocusEdit->setText(ToQ(FloatToStr(Data->Defocus)));
+    SpotButton2Click();
+}
+
+void TSpotForm::DefocusScrollBar2Change() {
+    if (settingBars_) return;
+    SetBarQuietly(DefocusScrollBar, DefocusScrollBar2->value());
+    Data->Defocus = DefocusScrollBar2->value() / Real(100);
+    DefocusEdit->setText(ToQ(FloatToStr(Data->Defocus)));
+    SpotButton2Click();
+}
+
+void TSpotForm::DefocusScrollBar3Change() {
+    if (settingBars_) return;
+    FiniteDefocus = DefocusScrollBar3->value() / Real(100);
+    DefocusEdit3->setText(ToQ(FloatToStr(FiniteDefocus)));
+}
+
+void TSpotForm::ScaleScrollBarChange() {
+    if (settingBars_) return;
+    SetBarQuietly(ScaleScrollBar2, ScaleScrollBar->value());
+    SpotScale = ScaleScrollBar->value() / Real(1000);
+    ScaleEdit->setText(ToQ(FloatToStr(SpotScale)));
+    ScaleEdit2->setText(ToQ(FloatToStr(SpotScale)));
+    DrawCombined();
+    DrawSeparated();
+}
+
+void TSpotForm::ScaleScrollBar2Change() {
+    if (settingBars_) return;
+    SetBarQuietly(ScaleScrollBar, ScaleScrollBar2->value());
+    SpotScale = ScaleScrollBar2->value() / Real(1000);
+    ScaleEdit->setText(ToQ(FloatToStr(SpotScale)));
+    ScaleEdit2->setText(ToQ(FloatToStr(SpotScale)));
+    DrawCombined();
+    DrawSeparated();
+}
+
+void TSpotForm::ScaleScrollBar3Change() {
+    if (settingBars_) return;
+    FiniteScale = ScaleScrollBar3->value() / Real(1000);
+    ScaleEdit3->setText(ToQ(FloatToStr(FiniteScale)));
+    DrawFinite();
+}
+
+void TSpotForm::ScaleEdit2Enter() {
+    Real v;
+    try {
+        v = StrToFloat(FromQ(ScaleEdit2->text()));
+    } catch (const EConvertError&) {
+        return;  // not a number: the typed text is ignored
+    }
+    if (!(v > 0)) return;
+    SpotScale = v;
+    ScaleEdit->setText(ToQ(FloatToStr(SpotScale)));
+    DrawCombined();
+    DrawSeparated();
+}
+
+void TSpotForm::ScaleButtonClick() {
+    const auto text = InputBox("FocusPlaneDistanceInput", "スケールは？", FloatToStr(SpotScale));
+    if (!text) return;
+    const Real v = StrToFloat(*text);
+    if (!(v > 0)) throw ERangeError("スケールは正の値で入力して下さい。");
+    SpotScale = v;
+    ScaleEdit->setText(ToQ(FloatToStr(SpotScale)));
+    ScaleEdit2->setText(ToQ(FloatToStr(SpotScale)));
+    DrawCombined();
+    DrawSeparated();
+}
+
+void TSpotForm::FocusButtonClick() {
+    TOptSystem& sys = CurrentSystem();
+    const auto text = InputBox("FocusPlaneDistanceInput", "焦点面位置は？", FloatToStr(sys.ImageDistance));
+    if (!text) return;
+    sys.ImageDistance = StrToFloat(*text);
+    ShowImageDistance(sys.ImageDistance);
+}
+
+void TSpotForm::MTFButtonClick() {
+    if (TMTFform* mtf = Windows().MTFform) {
+        mtf->ShowForm();
+        mtf->Button1Click();
+    }
+}
+
+void TSpotForm::OptButtonClick() {
+    // The spot optimisation window is shown from here once it is part of the program.
+}
+
+void TSpotForm::PassObjectPoint() {
+    // The layout windows draw the rays of a finite object from its distance.
+    const Real x = CurrentSystem().ObjectDistance;
+    if (TPlanForm* plan = Windows().PlanForm) plan->SetObjectPointX(x);
+    if (TD3Vew* view = Windows().D3Vew) view->SetObjectPointX(x);
+}
+
+void TSpotForm::Button1Click() {
+    TOptSystem& sys = CurrentSystem();
+    const auto text = InputBox("ObjectDistanceInput", "Object distance", FloatToStr(sys.ObjectDistance));
+    if (!text) return;
+    Real v = StrToFloat(*text);
+    if (v <= InfinityLimit) v = InfiniteObjectDistance;
+    sys.ObjectDistance = v;
+    ShowObjectDistance(v);
+    PassObjectPoint();
+    RefreshAll();
+    ParAxialFullTrace();
+}
+
+void TSpotForm::Button2Click() {
+    const auto text = InputBox("ObjectPointX", "ObjectPointX", FloatToStr(ObjectPointX));
+    if (!text) return;
+    ObjectPointX = StrToFloat(*text);
+    Edit4->setText(ToQ(FloatToStr(ObjectPointX)));
+    PassObjectPoint();
+}
+
+void TSpotForm::Button3Click() {
+    const auto text = InputBox("ObjectPointY", "ObjectPointY", FloatToStr(ObjectPointY));
+    if (!text) return;
+    ObjectPointY = StrToFloat(*text);
+    Edit5->setText(ToQ(FloatToStr(ObjectPointY)));
+    PassObjectPoint();
+}
+
+void TSpotForm::Button4Click() {
+    const auto text = InputBox("ObjectPointZ", "ObjectPointZ", FloatToStr(ObjectPointZ));
+    if (!text) return;
+    ObjectPointZ = StrToFloat(*text);
+    Edit6->setText(ToQ(FloatToStr(ObjectPointZ)));
+    PassObjectPoint();
+}
+
+void TSpotForm::SpotButton3Click() {
+    TOptSystem& sys = CurrentSystem();
+    if (sys.ObjectDistance <= InfinityLimit) {
+        MessageInfo(kInfiniteObjectMessage, "注意");
+        return;
+    }
+    {
+        HourglassCursor wait;
+        ComputeFiniteSpot(sys, MergeSystem(), *Data, FiniteDefocus, ObjectPointX, ObjectPointY, ObjectPointZ);
+    }
+    DrawFinite();
+    const int centre = Data->CentreRay();
+    Edit10->setText(ToQ(G(sys.ImageDistance, 5)));
+    const Real y = Data->SpotY(1, 0, centre), z = Data->SpotZ(1, 0, centre);
+    Edit11->setText(ToQ(IsFailedMark(y) ? std::string() : G(y, 5)));
+    Edit12->setText(ToQ(IsFailedMark(z) ? std::string() : G(z, 5)));
+}
+
+void TSpotForm::DrawFinite() { DrawSpotPlot(Image10, *Data, 1, 0, CurrentSystem().LastLine, FiniteScale, true); }
+
+}  // namespace velm
