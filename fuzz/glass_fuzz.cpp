@@ -40,14 +40,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             try {
                 Expect(CopyGlass(info.Name, catalogue->Table, row, medium), "a catalogue kind unknown by its name");
             } catch (const EConvertError& e) {
-                // The message quotes the cell that is not a number: it must come from this row.
+                // The message quotes the cell that is not a number (control characters
+                // shown as '?', long texts cut): it must come from this row.
+                velmfuzz::ExpectClearMessage(e);
                 const std::string message = e.what();
-                const size_t end = message.rfind("' is not a valid");
-                Expect(message.size() > 1 && message[0] == '\'' && end != std::string::npos &&
-                           lines[row].find(message.substr(1, end - 1)) != std::string::npos,
-                       "conversion error not about a cell of the row: " + message);
+                const std::string tail = "' is not a valid floating point value";
+                Expect(message.size() >= tail.size() + 1 && message[0] == '\'' &&
+                           message.compare(message.size() - tail.size(), tail.size(), tail) == 0,
+                       "not a conversion error message: " + message);
+                std::string quoted = message.substr(1, message.size() - tail.size() - 1);
+                if (quoted.size() > 3 && quoted.compare(quoted.size() - 3, 3, "...") == 0) quoted.resize(quoted.size() - 3);
+                std::string shown = lines[row];
+                for (char& c : shown)
+                    if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) c = '?';
+                Expect(shown.find(quoted) != std::string::npos, "conversion error not about a cell of the row: " + message);
                 continue;
-            } catch (const EInvalidOp&) {
+            } catch (const EInvalidOp& e) {
+                velmfuzz::ExpectClearMessage(e);
                 continue;
             }
             Expect(std::isfinite(medium.AbbeNumber), "Abbe number not finite");

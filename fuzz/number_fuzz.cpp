@@ -49,18 +49,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Real v = StrToFloat(text);
         Expect(ok && (v == tried || (std::isnan(v) && std::isnan(tried))), "TryStrToFloat and StrToFloat disagree");
         CheckNumber(v, text);
-    } catch (const EConvertError&) {
+    } catch (const EConvertError& e) {
+        velmfuzz::ExpectClearMessage(e);
         Expect(!ok, "StrToFloat refuses what TryStrToFloat reads");
     }
 
     try {
         (void)StrToInt(text);
-    } catch (const EConvertError&) {
+    } catch (const EConvertError& e) {
+        velmfuzz::ExpectClearMessage(e);
     }
 
     try {
         CheckNumber(ReadTextFloat(text), text);
-    } catch (const EInOutError&) {
+    } catch (const EInOutError& e) {
+        velmfuzz::ExpectClearMessage(e);
     }
     return 0;
 }

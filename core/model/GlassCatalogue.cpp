@@ -44,7 +44,7 @@ Real SumitaSLine(const TStringTable& table, int row) {
         // The coefficients are 64-bit floats: a number beyond their range is not
         // one (it would turn into an infinite index).
         if (!(std::fabs(v) <= std::numeric_limits<double>::max()))
-            throw EConvertError("'" + text + "' is not a valid floating point value");
+            throw EConvertError(QuotedText(text) + " is not a valid floating point value");
         coef[k] = static_cast<double>(v);
     }
     return SumitaSLineIndex(coef);

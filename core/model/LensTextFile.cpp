@@ -76,23 +76,23 @@ Real TextReader::ReadFloat() {
     try {
         return ReadTextFloat(line);
     } catch (const EInOutError&) {
-        Invalid("invalid numeric format '" + line + "'");
+        Invalid("invalid numeric format " + QuotedText(line));
     }
 }
 
 long long TextReader::ReadInteger() {
     const std::string line = NextLine();
     size_t i = line.find_first_not_of(" \t");
-    if (i == std::string::npos) Invalid("invalid numeric format '" + line + "'");
+    if (i == std::string::npos) Invalid("invalid numeric format " + QuotedText(line));
     const size_t begin = i;
     if (line[i] == '+' || line[i] == '-') ++i;
     const size_t digits = i;
     while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
     if (i == digits || (i < line.size() && line[i] != ' ' && line[i] != '\t'))
-        Invalid("invalid numeric format '" + line + "'");
+        Invalid("invalid numeric format " + QuotedText(line));
     errno = 0;
     const long long v = std::strtoll(line.c_str() + begin, nullptr, 10);
-    if (errno == ERANGE) Invalid("invalid numeric format '" + line + "'");
+    if (errno == ERANGE) Invalid("invalid numeric format " + QuotedText(line));
     return v;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/Errors.h"
+#include "platform/Sjis.h"
 
 namespace velm {
 namespace {
@@ -63,6 +64,16 @@ bool ConvertFloat(const std::string& number, Real& value) {
 
 }  // namespace
 
+std::string QuotedText(const std::string& text) {
+    constexpr size_t kMaxQuoted = 60;
+    std::string shown = text.size() > kMaxQuoted ? TruncateSjis(text, kMaxQuoted) + "..." : text;
+    for (char& c : shown) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\t') || b == 0x7F) c = '?';
+    }
+    return "'" + shown + "'";
+}
+
 bool TryStrToFloat(const std::string& text, Real& value) {
     size_t begin, end;
     if (!TrimBlanks(text, begin, end)) return false;
@@ -72,12 +83,12 @@ bool TryStrToFloat(const std::string& text, Real& value) {
 Real StrToFloat(const std::string& text) {
     Real value = 0;
     if (!TryStrToFloat(text, value))
-        throw EConvertError("'" + text + "' is not a valid floating point value");
+        throw EConvertError(QuotedText(text) + " is not a valid floating point value");
     return value;
 }
 
 long long StrToInt(const std::string& text) {
-    const auto fail = [&] { return EConvertError("'" + text + "' is not a valid integer value"); };
+    const auto fail = [&] { return EConvertError(QuotedText(text) + " is not a valid integer value"); };
     size_t begin, end;
     if (!TrimBlanks(text, begin, end)) throw fail();
     const std::string s = text.substr(begin, end - begin);

@@ -11,6 +11,11 @@ namespace velm {
 Real StrToFloat(const std::string& text);
 bool TryStrToFloat(const std::string& text, Real& value);
 
+// A text quoted for an error message: '<text>', with control characters other
+// than the tab shown as '?' (a zero byte would cut the message short) and a text
+// longer than 60 bytes cut there and followed by "...".
+std::string QuotedText(const std::string& text);
+
 // Decimal integer (optional sign, surrounding blanks allowed); EConvertError
 // "'<text>' is not a valid integer value" otherwise.
 long long StrToInt(const std::string& text);

@@ -238,6 +238,15 @@ TEST(GlassCatalogue, BadCellStopsTheCopyAndKeepsWhatCameBefore) {
     cat.SelectedRow = 0;
     EXPECT_THROW(cat.CopySelected(m), EConvertError);
 
+    // Found by fuzzing: a zero byte in a cell cut the message short.
+    cat.LoadLines(SplitTextLines(std::string("\n\t\t\0" "1\t", 6)), *FindGlassCatalogue("OldSchott"));
+    try {
+        cat.CopySelected(m);
+        FAIL() << "no conversion error";
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'?1' is not a valid floating point value");
+    }
+
     // sumita s line: a coefficient beyond the range of a 64-bit float is not a
     // number (it used to give an infinite index and a message about "INF"), and
     // coefficients giving a negative n squared are an invalid operation.

@@ -355,6 +355,29 @@ TEST(LensTextFile, BadFilesAreRefusedAndLeaveTheTargetUnchanged) {
     EXPECT_THROW(SaveLensTextFile("/nonexistent-dir/x.txt", target), EInOutError);
 }
 
+// Found by fuzzing: a zero byte in a number line cut the message short at the line's
+// text; a long line filled the message box.
+TEST(LensTextFile, NumberErrorsQuoteTheLineReadably) {
+    auto good = RichSystem();
+    const auto lines = Lines(LensTextBytes(*good));
+    for (const auto& [text, quoted] : {std::pair<std::string, std::string>{std::string("1\0" "5", 3), "'1?5'"},
+                                       {std::string(200, '7') + "x", "'" + std::string(60, '7') + "...'"}}) {
+        auto l = lines;
+        l[kFirstSurfaceLine] = text;
+        std::string all;
+        for (const auto& x : l) all += x + "\r\n";
+        TOptSystem target;
+        try {
+            LoadLensTextBytes(std::vector<uint8_t>(all.begin(), all.end()), "bad.txt", target);
+            ADD_FAILURE() << "accepted";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(std::string(e.what()), "Invalid lens text file \"bad.txt\", line " +
+                                                 std::to_string(kFirstSurfaceLine + 1) +
+                                                 ": invalid numeric format " + quoted);
+        }
+    }
+}
+
 TEST(LensTextFile, LineBreaksInsideTextsDoNotShiftTheFile) {
     auto s = RichSystem();
     s->SystemName = "two\r\nlines";

@@ -47,6 +47,25 @@ TEST(StrToFloat, RejectsTextThatIsNotANumber) {
     }
 }
 
+// A message box shows a message up to its first zero byte, and a whole line of a
+// file is too long to read in one: control characters show as '?', long texts are cut.
+TEST(StrToFloat, MessagesQuoteTheTextReadably) {
+    const auto message = [](const std::string& text) {
+        try {
+            StrToFloat(text);
+        } catch (const EConvertError& e) {
+            return std::string(e.what());
+        }
+        return std::string("accepted");
+    };
+    EXPECT_EQ(message(std::string("\0" "1", 2)), "'?1' is not a valid floating point value");
+    EXPECT_EQ(message("\r1\x7f" "2\n3\t"), "'?1?2?3\t' is not a valid floating point value");
+    EXPECT_EQ(message(std::string(61, 'x')), "'" + std::string(60, 'x') + "...' is not a valid floating point value");
+    EXPECT_EQ(message(std::string(60, 'x')), "'" + std::string(60, 'x') + "' is not a valid floating point value");
+    // Shift-JIS: the cut does not split a double-byte character.
+    EXPECT_EQ(QuotedText(std::string(59, 'x') + "\x83\x8C\x83\x93"), "'" + std::string(59, 'x') + "...'");
+}
+
 TEST(StrToFloat, IgnoresTheProcessLocale) {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = old ? old : "C";
