@@ -582,7 +582,9 @@ void TSpotForm::MTFButtonClick() {
 }
 
 void TSpotForm::OptButtonClick() {
-    // The spot optimisation window is shown from here once it is part of the program.
+    [[maybe_unused]] WindowRegistry& w = Windows();
+    // TSPCForm (spot optimisation) joins here with its header:
+    // if (w.SPCForm) w.SPCForm->ShowForm();
 }
 
 void TSpotForm::PassObjectPoint() {
