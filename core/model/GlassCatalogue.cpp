@@ -1,6 +1,7 @@
 #include "model/GlassCatalogue.h"
 
 #include <cmath>
+#include <limits>
 
 #include "model/MathHelpers.h"
 #include "model/OptSystem.h"
@@ -37,8 +38,15 @@ Real ReadIndex(const TStringTable& table, int col, int row, EmptyIndexCell empty
 
 Real SumitaSLine(const TStringTable& table, int row) {
     double coef[6];
-    for (int k = 0; k < 6; ++k)
-        coef[k] = static_cast<double>(StrToFloat(TrimRight(table.Cell(kSumitaCoefColumn + k, row))));
+    for (int k = 0; k < 6; ++k) {
+        const std::string text = TrimRight(table.Cell(kSumitaCoefColumn + k, row));
+        const Real v = StrToFloat(text);
+        // The coefficients are 64-bit floats: a number beyond their range is not
+        // one (it would turn into an infinite index).
+        if (!(std::fabs(v) <= std::numeric_limits<double>::max()))
+            throw EConvertError("'" + text + "' is not a valid floating point value");
+        coef[k] = static_cast<double>(v);
+    }
     return SumitaSLineIndex(coef);
 }
 
@@ -112,7 +120,17 @@ bool IsAirName(const std::string& glassName) { return glassName == "air" || glas
 
 void TGlassCatalogue::Load(const std::string& dir, const GlassCatalogueInfo& info) {
     Loader.ClearGrid();
-    const std::vector<std::string> lines = ReadTextLines(GlassCataloguePath(dir, info));
+    const std::string path = GlassCataloguePath(dir, info);
+    LoadLines(ReadTextLines(path), info, path);
+}
+
+void TGlassCatalogue::LoadLines(const std::vector<std::string>& lines, const GlassCatalogueInfo& info,
+                                const std::string& fileName) {
+    Loader.ClearGrid();
+    if (lines.size() > static_cast<size_t>(MaxCatalogueLines))
+        throw EInOutError("Glass catalogue \"" + (fileName.empty() ? std::string(info.FileName) : fileName) +
+                          "\" has " + std::to_string(lines.size()) + " lines, more than the " +
+                          std::to_string(MaxCatalogueLines) + " a catalogue may have");
     // The makers' catalogues run to more than 300 glasses: the table grows so that
     // no glass of the file is cut off.
     if (static_cast<int>(lines.size()) > Table.RowCount())

@@ -60,6 +60,11 @@ void ToggleMirrorSpace(TOpticalMedium& medium);
 // True for the names "air" and "Air".
 bool IsAirName(const std::string& glassName);
 
+// Every line of a catalogue takes a row of 300 cells: a file with more lines than
+// this is refused rather than filling the memory (the makers' files have a few
+// hundred glasses).
+constexpr int MaxCatalogueLines = 5000;
+
 // The glass window's catalogue: a 300 x 300 table, the loaded catalogue's name,
 // the number of heading rows and the selected row.
 class TGlassCatalogue {
@@ -78,9 +83,13 @@ public:
 
     // Empties the table, reads the catalogue file from `dir` (tab-delimited, quotes
     // kept), sets the heading rows and selects the first glass row. The table gains
-    // rows when the file has more lines than it has rows. A missing file raises
-    // EInOutError with the table left empty.
+    // rows when the file has more lines than it has rows. A missing file, or one of
+    // more than MaxCatalogueLines lines, raises EInOutError with the table left empty.
     void Load(const std::string& dir, const GlassCatalogueInfo& info);
+    // The same from the lines of a catalogue file already read; `fileName` (the
+    // catalogue's own file name when empty) names the file in error messages.
+    void LoadLines(const std::vector<std::string>& lines, const GlassCatalogueInfo& info,
+                   const std::string& fileName = "");
     // Copies the selected row into the medium (see CopyGlass).
     bool CopySelected(TOpticalMedium& medium) const;
     // "空気" in the window: empty table, catalogue "air", one heading row and

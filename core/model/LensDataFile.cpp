@@ -315,8 +315,8 @@ std::vector<uint8_t> LensDataBytes(const TOptSystem& system) {
 }
 
 namespace {
-void LoadInto(const std::string& path, TOptSystem& target, bool clearFirst) {
-    BinaryReader in(ReadWholeFile(path), path);
+void LoadInto(std::vector<uint8_t> bytes, const std::string& fileName, TOptSystem& target, bool clearFirst) {
+    BinaryReader in(std::move(bytes), fileName);
     auto scratch = std::make_unique<TOptSystem>();
     if (!clearFirst) scratch->Assign(target);
     scratch->LoadBinary(in);
@@ -324,8 +324,16 @@ void LoadInto(const std::string& path, TOptSystem& target, bool clearFirst) {
 }
 }  // namespace
 
-void LoadLensDataFile(const std::string& path, TOptSystem& target) { LoadInto(path, target, true); }
-void LoadLensDataFileOver(const std::string& path, TOptSystem& target) { LoadInto(path, target, false); }
+void LoadLensDataFile(const std::string& path, TOptSystem& target) { LoadInto(ReadWholeFile(path), path, target, true); }
+void LoadLensDataFileOver(const std::string& path, TOptSystem& target) {
+    LoadInto(ReadWholeFile(path), path, target, false);
+}
+void LoadLensDataBytes(std::vector<uint8_t> bytes, const std::string& fileName, TOptSystem& target) {
+    LoadInto(std::move(bytes), fileName, target, true);
+}
+void LoadLensDataBytesOver(std::vector<uint8_t> bytes, const std::string& fileName, TOptSystem& target) {
+    LoadInto(std::move(bytes), fileName, target, false);
+}
 
 void SaveLensDataFile(const std::string& path, const TOptSystem& system) {
     WriteWholeFileSafely(path, LensDataBytes(system));

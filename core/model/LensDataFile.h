@@ -53,6 +53,10 @@ std::vector<uint8_t> LensDataBytes(const TOptSystem& system);
 void LoadLensDataFile(const std::string& path, TOptSystem& target);
 // Merge read: like Load, but fields not in the file keep what `target` held.
 void LoadLensDataFileOver(const std::string& path, TOptSystem& target);
+// The same from the bytes of a whole file already in memory; `fileName` names the
+// file in error messages.
+void LoadLensDataBytes(std::vector<uint8_t> bytes, const std::string& fileName, TOptSystem& target);
+void LoadLensDataBytesOver(std::vector<uint8_t> bytes, const std::string& fileName, TOptSystem& target);
 void SaveLensDataFile(const std::string& path, const TOptSystem& system);
 
 }  // namespace velm

@@ -322,8 +322,8 @@ std::vector<uint8_t> LensTextBytes(const TOptSystem& system) {
 }
 
 namespace {
-void LoadInto(const std::string& path, TOptSystem& target, bool clearFirst) {
-    TextReader in(ReadWholeFile(path), path);
+void LoadInto(const std::vector<uint8_t>& bytes, const std::string& fileName, TOptSystem& target, bool clearFirst) {
+    TextReader in(bytes, fileName);
     auto scratch = std::make_unique<TOptSystem>();
     if (!clearFirst) scratch->Assign(target);
     scratch->LoadText(in);
@@ -331,8 +331,16 @@ void LoadInto(const std::string& path, TOptSystem& target, bool clearFirst) {
 }
 }  // namespace
 
-void LoadLensTextFile(const std::string& path, TOptSystem& target) { LoadInto(path, target, true); }
-void LoadLensTextFileOver(const std::string& path, TOptSystem& target) { LoadInto(path, target, false); }
+void LoadLensTextFile(const std::string& path, TOptSystem& target) { LoadInto(ReadWholeFile(path), path, target, true); }
+void LoadLensTextFileOver(const std::string& path, TOptSystem& target) {
+    LoadInto(ReadWholeFile(path), path, target, false);
+}
+void LoadLensTextBytes(const std::vector<uint8_t>& bytes, const std::string& fileName, TOptSystem& target) {
+    LoadInto(bytes, fileName, target, true);
+}
+void LoadLensTextBytesOver(const std::vector<uint8_t>& bytes, const std::string& fileName, TOptSystem& target) {
+    LoadInto(bytes, fileName, target, false);
+}
 
 void SaveLensTextFile(const std::string& path, const TOptSystem& system) {
     WriteWholeFileSafely(path, LensTextBytes(system));

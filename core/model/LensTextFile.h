@@ -64,6 +64,10 @@ void LoadLensTextFile(const std::string& path, TOptSystem& target);
 // and media above the stored count, coefficients above the stored term counts)
 // keep what `target` held.
 void LoadLensTextFileOver(const std::string& path, TOptSystem& target);
+// The same from the bytes of a whole file already in memory; `fileName` names the
+// file in error messages.
+void LoadLensTextBytes(const std::vector<uint8_t>& bytes, const std::string& fileName, TOptSystem& target);
+void LoadLensTextBytesOver(const std::vector<uint8_t>& bytes, const std::string& fileName, TOptSystem& target);
 // Written through a temporary file, so a failed save keeps the previous file.
 void SaveLensTextFile(const std::string& path, const TOptSystem& system);
 

@@ -31,7 +31,10 @@ std::vector<std::string> ReadTextLines(const std::string& fileName) {
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw EInOutError("Read error on \"" + fileName + "\"");
+    return SplitTextLines(text);
+}
 
+std::vector<std::string> SplitTextLines(const std::string& text) {
     std::vector<std::string> lines;
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {

@@ -29,5 +29,7 @@ public:
 
 // The lines of a text file, without their line ends. EInOutError when it cannot be read.
 std::vector<std::string> ReadTextLines(const std::string& fileName);
+// The lines of a text already in memory (CR, LF or CR LF end a line).
+std::vector<std::string> SplitTextLines(const std::string& text);
 
 }  // namespace velm

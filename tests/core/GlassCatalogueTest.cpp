@@ -237,6 +237,25 @@ TEST(GlassCatalogue, BadCellStopsTheCopyAndKeepsWhatCameBefore) {
     // A heading row has no Abbe number.
     cat.SelectedRow = 0;
     EXPECT_THROW(cat.CopySelected(m), EConvertError);
+
+    // sumita s line: a coefficient beyond the range of a 64-bit float is not a
+    // number (it used to give an infinite index and a message about "INF"), and
+    // coefficients giving a negative n squared are an invalid operation.
+    const auto sumita = [](const char* a0) {
+        return Row(52, {{1, "KX"}, {2, "60"}, {6, "1.5"}, {44, a0}, {45, "0"}, {46, "0"}, {47, "0"}, {48, "0"},
+                        {49, "0"}});
+    };
+    dir.Write("sumita.txt", Row(52, {}) + Row(52, {}) + Row(52, {}) + sumita("1e400") + sumita("-2"));
+    cat.Load(dir.Path(), *FindGlassCatalogue("sumita"));
+    try {
+        cat.CopySelected(m);
+        FAIL() << "no conversion error";
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'1e400' is not a valid floating point value");
+    }
+    EXPECT_EQ(m.Index[9], 1.5L);
+    cat.SelectedRow = 4;
+    EXPECT_THROW(cat.CopySelected(m), EInvalidOp);
 }
 
 TEST(GlassCatalogue, LoadingSelectsTheFirstGlassRowOrKeepsTheCurrentOne) {
@@ -254,6 +273,27 @@ TEST(GlassCatalogue, LoadingSelectsTheFirstGlassRowOrKeepsTheCurrentOne) {
     cat.Table.SetCell(3, 3, "x");
     EXPECT_THROW(cat.Load(empty.Path(), *FindGlassCatalogue("HOYA")), EInOutError);
     EXPECT_EQ(cat.Table.Cell(3, 3), "");
+}
+
+// Each line takes a 300-cell row: a long file of blank lines once made the window
+// take gigabytes and minutes. It is refused with the table left empty.
+TEST(GlassCatalogue, FileWithTooManyLinesIsRefused) {
+    CatalogueDir dir("too_long");
+    dir.Write("HOYA.txt", std::string(MaxCatalogueLines + 1, '\n'));
+    TGlassCatalogue cat;
+    cat.Table.SetCell(3, 3, "x");
+    try {
+        cat.Load(dir.Path(), *FindGlassCatalogue("HOYA"));
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_NE(std::string(e.what()).find("HOYA.txt"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(cat.Table.Cell(3, 3), "");
+    EXPECT_EQ(cat.Table.RowCount(), 300);
+
+    dir.Write("HOYA.txt", std::string(MaxCatalogueLines, '\n'));
+    cat.Load(dir.Path(), *FindGlassCatalogue("HOYA"));
+    EXPECT_EQ(cat.Table.RowCount(), MaxCatalogueLines);
 }
 
 TEST(GlassCatalogue, AirAndMirrorSpace) {

@@ -106,7 +106,8 @@ TEST_F(SpreadsheetTest, LaterExportsRewriteTheSameWorkbookAndNewBooksGetNewFiles
     EXPECT_EQ(app->Workbooks().size(), 1u);
 
     // A second book made in the same second gets a name of its own.
-    SpreadsheetBook& other = SpreadsheetApplication::Create()->WorkbooksAdd();
+    auto otherApp = SpreadsheetApplication::Create();
+    SpreadsheetBook& other = otherApp->WorkbooksAdd();
     EXPECT_NE(other.Path(), book.Path());
     SpreadsheetBook& third = app->WorkbooksAdd();
     EXPECT_NE(third.Path(), book.Path());

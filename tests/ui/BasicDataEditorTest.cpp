@@ -2,6 +2,9 @@
 
 #include "DialogScript.h"
 #include "EditorTestSupport.h"
+#include <QLineEdit>
+
+#include "analysis/SpotForm.h"
 #include "drawing/D3Vew.h"
 #include "drawing/PlanForm.h"
 #include "widgets/Colors.h"
@@ -110,6 +113,8 @@ TEST(BasicDataEditor, ObjectDistanceWordsAndClickApplies) {
     // The drawings take the typed object distance as their object point.
     EXPECT_EQ(Windows().PlanForm->GetObjectPoint().x, -250);
     EXPECT_EQ(Windows().D3Vew->GetObjectPoint().x, -250);
+    // The spot diagram's object-distance field takes the cell text.
+    EXPECT_EQ(Windows().SpotForm->Edit3->text().toStdString(), "-250");
 
     g->SimulateEdit(3, 1, "INFINITY");
     g->SimulateEnter();

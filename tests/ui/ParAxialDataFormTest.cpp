@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 
 #include "DialogScript.h"
+#include "analysis/SpotForm.h"
 #include "EditorTestSupport.h"
 #include "platform/Format.h"
 #include "trace/Paraxial.h"
@@ -53,6 +55,8 @@ TEST(ParAxialDataForm, TraceFromTheBasicEditorFillsEveryTable) {
     const Real phi = 0.5L * 2 / 50 - 0.25L * 5 / (1.5L * 2500);
     EXPECT_NEAR(sys.FocalLength[0], 1 / phi, 1e-9);
     EXPECT_EQ(sys.ImageDistance, sys.BackFocus[0]);
+    // The spot diagram's image-plane field shows the new image distance.
+    EXPECT_EQ(Windows().SpotForm->Edit15->text().toStdString(), FloatToStr(sys.ImageDistance));
 
     const auto lines = Summary(p);
     ASSERT_EQ(lines.size(), 8u);

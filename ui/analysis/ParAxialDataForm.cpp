@@ -68,6 +68,7 @@ TParAxialDataForm::TParAxialDataForm(QWidget* parent) : TForm(parent) {
     // Page "近軸値".
     ListBox1 = new QListWidget(TabSheet1);
     ListBox1->setObjectName("ListBox1");
+    ListBox1->setMinimumHeight(8 * ListBox1->fontMetrics().lineSpacing() + 12);  // the eight summary lines
     StringGrid1 = MakeGrid(TabSheet1, "StringGrid1", 6, 11, 70, 20);
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -115,10 +116,12 @@ TParAxialDataForm::TParAxialDataForm(QWidget* parent) : TForm(parent) {
     // Page "像高*傾角".
     Label1 = new QLabel(QString::fromUtf8("像高"), TabSheet2);
     Label1->setObjectName("Label1");
-    StringGrid3 = MakeGrid(TabSheet2, "StringGrid3", 11, 67, 55, 20);
+    // Columns a little wider than the classic 55 pixels: a five-digit value with
+    // sign and exponent must fit this font.
+    StringGrid3 = MakeGrid(TabSheet2, "StringGrid3", 11, 67, 66, 20);
     Label2 = new QLabel(QString::fromUtf8("傾角"), TabSheet2);
     Label2->setObjectName("Label2");
-    StringGrid4 = MakeGrid(TabSheet2, "StringGrid4", 11, 67, 55, 20);
+    StringGrid4 = MakeGrid(TabSheet2, "StringGrid4", 11, 67, 66, 20);
     BitBtn5 = MakeButton(TabSheet2, "BitBtn5", "表示");
     BitBtn6 = MakeButton(TabSheet2, "BitBtn6", "近軸追跡");
     auto* page2 = new QVBoxLayout(TabSheet2);
@@ -134,7 +137,7 @@ TParAxialDataForm::TParAxialDataForm(QWidget* parent) : TForm(parent) {
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
-    resize(560, 640);
+    resize(600, 680);
 
     OnClick(BitBtn1, [this] { BitBtn1Click(); });
     OnClick(BitBtn2, [this] { BitBtn2Click(); });

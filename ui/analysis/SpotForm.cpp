@@ -20,6 +20,7 @@
 #include "drawing/D3Vew.h"
 #include "drawing/PlanForm.h"
 #include "app/Registry.h"
+#include "design/SPCForm.h"
 #include "model/OptSystem.h"
 #include "trace/D3Ray.h"
 #include "platform/Errors.h"
@@ -582,9 +583,7 @@ void TSpotForm::MTFButtonClick() {
 }
 
 void TSpotForm::OptButtonClick() {
-    [[maybe_unused]] WindowRegistry& w = Windows();
-    // TSPCForm (spot optimisation) joins here with its header:
-    // if (w.SPCForm) w.SPCForm->ShowForm();
+    if (auto* f = Windows().SPCForm) f->ShowForm();
 }
 
 void TSpotForm::PassObjectPoint() {

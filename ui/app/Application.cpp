@@ -30,9 +30,9 @@
 
 #include "analysis/LataralForm.h"
 
-// TBendingForm
+#include "design/BendingForm.h"
 
-// TBendingForm2
+#include "design/BendingForm2.h"
 
 #include "drawing/PlanForm.h"
 
@@ -44,11 +44,11 @@
 
 #include "analysis/MTFform.h"
 
-// TBendAbeForm
+#include "design/BendAbeForm.h"
 
-// TLSMForm
+#include "design/LSMForm.h"
 
-// TSPCForm
+#include "design/SPCForm.h"
 
 namespace velm {
 
@@ -105,9 +105,9 @@ void CreateWindows() {
 
     Create(w.LataralForm);
 
-    // Create(w.BendingForm);
+    Create(w.BendingForm);
 
-    // Create(w.BendingForm2);
+    Create(w.BendingForm2);
 
     Create(w.PlanForm);
 
@@ -119,11 +119,11 @@ void CreateWindows() {
 
     Create(w.MTFform);
 
-    // Create(w.BendAbeForm);
+    Create(w.BendAbeForm);
 
-    // Create(w.LSMForm);
+    Create(w.LSMForm);
 
-    // Create(w.SPCForm);
+    Create(w.SPCForm);
 
     // Menu items whose window now exists become available.
     w.FormVELM->UpdateMenuAvailability();

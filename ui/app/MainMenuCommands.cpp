@@ -25,13 +25,13 @@
 
 #include "analysis/LataralForm.h"
 
-// TBendingForm
+#include "design/BendingForm.h"
 
-// TBendingForm2
+#include "design/BendingForm2.h"
 
-// TLSMForm
+#include "design/LSMForm.h"
 
-// TSPCForm
+#include "design/SPCForm.h"
 
 #include "drawing/PlanForm.h"
 
@@ -124,22 +124,22 @@ void TFormVELM::N16Click() {
 
 // "収差係数ベンディング": show TBendingForm.
 void TFormVELM::N18Click() {
-    [[maybe_unused]] auto* f = Windows().BendingForm;
+    if (auto* f = Windows().BendingForm) f->ShowForm();
 }
 
 // "縦収差ベンディング": show TBendingForm2.
 void TFormVELM::N19Click() {
-    [[maybe_unused]] auto* f = Windows().BendingForm2;
+    if (auto* f = Windows().BendingForm2) f->ShowForm();
 }
 
 // "変化表*最小二乗法": show TLSMForm.
 void TFormVELM::N27Click() {
-    [[maybe_unused]] auto* f = Windows().LSMForm;
+    if (auto* f = Windows().LSMForm) f->ShowForm();
 }
 
 // "スポットによる最適化": show TSPCForm.
 void TFormVELM::N28Click() {
-    [[maybe_unused]] auto* f = Windows().SPCForm;
+    if (auto* f = Windows().SPCForm) f->ShowForm();
 }
 
 // "平面図": show TPlanForm.

@@ -25,9 +25,9 @@
 
 #include "analysis/LataralForm.h"
 
-// TBendingForm
+#include "design/BendingForm.h"
 
-// TBendingForm2
+#include "design/BendingForm2.h"
 
 #include "drawing/PlanForm.h"
 
@@ -35,9 +35,9 @@
 
 // TUnitedDataForm
 
-// TLSMForm
+#include "design/LSMForm.h"
 
-// TSPCForm
+#include "design/SPCForm.h"
 
 namespace velm {
 
@@ -80,10 +80,10 @@ void ReinitialisationList() {
     if (w.CoefficientForm) w.CoefficientForm->FormCreate();
 
     // TBendingForm::FormCreate joins here:
-    // if (w.BendingForm) w.BendingForm->FormCreate();
+    if (w.BendingForm) w.BendingForm->FormCreate();
 
     // TBendingForm2::FormCreate joins here:
-    // if (w.BendingForm2) w.BendingForm2->FormCreate();
+    if (w.BendingForm2) w.BendingForm2->FormCreate();
 }
 
 void FullRefresh() {
@@ -99,10 +99,10 @@ void FullRefresh() {
     if (w.D3Vew) w.D3Vew->FormCreate();
 
     // TLSMForm::Button6Click ("クリア") joins here:
-    // if (w.LSMForm) w.LSMForm->Button6Click();
+    if (w.LSMForm) w.LSMForm->Button6Click();
 
     // TSPCForm::Button1Click ("データのセット") joins here:
-    // if (w.SPCForm) w.SPCForm->Button1Click();
+    if (w.SPCForm) w.SPCForm->Button1Click();
 }
 
 void RefreshAfterSurfaceChange() {

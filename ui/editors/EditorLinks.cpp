@@ -1,15 +1,15 @@
 #include "editors/EditorLinks.h"
 
+#include <QLineEdit>
+
+#include "analysis/SpotForm.h"
 #include "app/Registry.h"
+#include "drawing/D3Vew.h"
+#include "drawing/PlanForm.h"
 #include "model/OptSystem.h"
 #include "platform/Format.h"
 #include "platform/Parse.h"
 #include "widgets/StringGrid.h"
-
-#include "drawing/D3Vew.h"
-#include "drawing/PlanForm.h"
-#include "analysis/SpotForm.h"
-#include <QLineEdit>
 
 namespace velm {
 

@@ -34,6 +34,8 @@ TGlassDataForm::TGlassDataForm(QWidget* parent) : TForm(parent) {
     IndexGrid = new StringGrid(this, 300, 300);
     IndexGrid->setObjectName("IndexGrid");
     IndexGrid->SetEditable(false);
+    IndexGrid->SetDefaultColWidth(80);
+    IndexGrid->SetDefaultRowHeight(20);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");
     Edit1->setEnabled(false);

@@ -54,8 +54,10 @@ TMediumGridForm::TMediumGridForm(QWidget* parent) : TForm(parent) {
     DataGrid->SetFixedRows(1);
     DataGrid->SetFixedCols(1);
     DataGrid->SetEditable(true);
-    DataGrid->SetDefaultColWidth(60);
+    // Wide enough for a six-decimal index in this font.
+    DataGrid->SetDefaultColWidth(76);
     DataGrid->SetDefaultRowHeight(22);
+    DataGrid->SetColWidths(0, 84);
 
     auto* top = new QHBoxLayout;
     for (QPushButton* b : {BitBtn1, BitBtn2, Button1, BitBtn4}) top->addWidget(b);
@@ -63,7 +65,7 @@ TMediumGridForm::TMediumGridForm(QWidget* parent) : TForm(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DataGrid);
-    resize(820, 480);
+    resize(1040, 480);
 
     OnClick(BitBtn1, [this] { BitBtn1Click(); });
     OnClick(BitBtn2, [this] { BitBtn2Click(); });
