@@ -165,6 +165,10 @@ namespace {
 // by quarter turns first keeps the library on its short path for small arguments.
 void PhaseSinCos(Real x, Real& s, Real& c) {
     const Real q = x * (2 / Pi);
+    if (!(std::fabs(q) < 1e9L)) {  // a ray far off the plane: the library reduces it
+        sincosl(x, &s, &c);
+        return;
+    }
     const long long turns = static_cast<long long>(q + (q >= 0 ? 0.5L : -0.5L));
     const Real r = x - turns * (Pi / 2);
     Real sr, cr;

@@ -5,6 +5,7 @@
 #include "AnalysisSystems.h"
 #include "analysis/ImagePlane.h"
 #include "analysis/SpotDiagram.h"
+#include "model/MathHelpers.h"
 #include "platform/Errors.h"
 #include "trace/RayTrace.h"
 
@@ -176,6 +177,36 @@ TEST_F(SpotTest, FiniteObjectSpotStartsFromTheObjectPoint) {
     EXPECT_GT(passed, 30);
     // Object above the axis: image below it, magnified about f / (s - f).
     EXPECT_LT(d.SpotY(1, 0, d.CentreRay()), -0.3);
+}
+
+TEST_F(SpotTest, MtfIsTheContrastOfTheSpreadSpot) {
+    auto sys = Singlet(scratch);
+    d.GridSide = 15;
+    d.SpotAngle = 8;
+    d.Defocus = 0.05L;
+    ASSERT_TRUE(ComputeSpots(*sys, scratch, d));
+    const TSpotRayTables& t = d.Mtf();
+    for (int n : {1, 4, 9}) {
+        const Real y0 = t.SpotY.at(n, 0, d.CentreRay()), z0 = t.SpotZ.at(n, 0, d.CentreRay());
+        for (Real nu : {10.0L, 30.0L}) {
+            Real cy = 0, sy = 0, cz = 0;
+            int count = 0;
+            for (int line = 0; line <= 2; ++line)
+                for (int j = 1; j <= d.RayCount(); ++j) {
+                    const Real y = t.SpotY.at(n, line, j);
+                    if (IsFailedMark(y)) continue;
+                    ++count;
+                    cy += std::cos(2 * Pi * nu * (y0 - y));
+                    sy += std::sin(2 * Pi * nu * (y0 - y));
+                    cz += std::cos(2 * Pi * nu * (z0 - t.SpotZ.at(n, line, j)));
+                }
+            EXPECT_EQ(d.MtfPassedCount(n), count);
+            EXPECT_NEAR(nu == 10 ? d.MeridionalMTF10(n) : d.MeridionalMTF30(n), std::sqrt(cy * cy + sy * sy) / count, 1e-15);
+            EXPECT_NEAR(nu == 10 ? d.SagittalMTF10(n) : d.SagittalMTF30(n), cz / count, 1e-15);
+        }
+    }
+    // Samples 5 and 9 are the spot fields 2 and 3: the same rays.
+    EXPECT_EQ(t.SpotY.at(9, 1, 100), d.SpotY(3, 1, 100));
 }
 
 TEST_F(SpotTest, MtfOfASampleWithoutRaysIsZero) {
