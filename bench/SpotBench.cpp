@@ -30,8 +30,11 @@ void BM_FullSpotComputation(benchmark::State& state) {
         if (!ComputeSpots(*sys, *scratch, *d)) state.SkipWithError("finite object");
         benchmark::DoNotOptimize(d->MeridionalMtf1[9]);
     }
-    const double raysPerRun = 2.0 * 9 * (sys->LastLine + 1) * 961;  // spot and MTF grids
-    state.counters["rays"] = benchmark::Counter(raysPerRun, benchmark::Counter::kIsIterationInvariantRate);
+    // Rays traced through the system per run: nine spot fields, and the six MTF samples
+    // that are not spot fields (samples 1, 5 and 9 reuse fields 1, 2 and 3); each ray is
+    // traced once more through the image-plane system.
+    const double raysPerRun = (9.0 + 6.0) * (sys->LastLine + 1) * 961;
+    state.counters["rays/s"] = benchmark::Counter(raysPerRun, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_FullSpotComputation)->Unit(benchmark::kMillisecond);
 

@@ -29,6 +29,8 @@ std::string RunGlass(const std::vector<std::string>& args);
 std::string RunCurves(const std::vector<std::string>& args);
 std::string RunFans(const std::vector<std::string>& args);
 std::string RunSpot(const std::vector<std::string>& args);
+std::string RunOptimize(const std::vector<std::string>& args);
+std::string RunCorrect(const std::vector<std::string>& args);
 
 // A computation ended with a message of the program (a failed trace, ...).
 class CommandFailed : public std::runtime_error {

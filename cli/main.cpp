@@ -39,6 +39,12 @@ const Command kCommands[] = {
      "velm-cli fans FILE [--angle A] [--json]", RunFans},
     {"spot", "spot diagram of nine fields (or of a finite object point) with the geometric MTF",
      "velm-cli spot FILE [--angle A] [--rays 81|121|225|361|529|961] [--defocus D] [--dump] [--json]", RunSpot},
+    {"optimize", "spot-based optimisation of the curvatures, written as a lens data file",
+     "velm-cli optimize FILE -o OUT [--cycles N] [--method normal|qr] [--angle A] [--fix 2,5] [--damping D] "
+     "[--aberrations K] [--json]",
+     RunOptimize},
+    {"correct", "least-squares correction of the curvatures by the change table, written as a lens data file",
+     "velm-cli correct FILE -o OUT [--cycles N] [--method normal|qr] [--angle A] [--json]", RunCorrect},
 };
 
 void PrintHelp() {

@@ -66,6 +66,7 @@ TMTFform::TMTFform(QWidget* parent) : TForm(parent) {
 void TMTFform::FormCreate() { SetCaption("MTF/" + SjisToUtf8(CurrentSystem().SystemName)); }
 
 void TMTFform::Button1Click() {
+    FormCreate();  // the caption follows the system the values belong to
     const TSpotForm* spot = Windows().SpotForm;
     if (!spot) return;
     for (int n = 1; n <= 9; ++n) {

@@ -20,6 +20,7 @@
 #include "drawing/D3Vew.h"
 #include "drawing/PlanForm.h"
 #include "app/Registry.h"
+#include "design/SPCForm.h"
 #include "model/OptSystem.h"
 #include "trace/D3Ray.h"
 #include "platform/Errors.h"
@@ -582,7 +583,7 @@ void TSpotForm::MTFButtonClick() {
 }
 
 void TSpotForm::OptButtonClick() {
-    // The spot optimisation window is shown from here once it is part of the program.
+    if (auto* f = Windows().SPCForm) f->ShowForm();
 }
 
 void TSpotForm::PassObjectPoint() {

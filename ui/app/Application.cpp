@@ -40,15 +40,15 @@
 
 #include "editors/GlassDataForm.h"
 
-// TUnitedDataForm
+#include "editors/UnitedDataForm.h"
 
 #include "analysis/MTFform.h"
 
 #include "design/BendAbeForm.h"
 
-// TLSMForm
+#include "design/LSMForm.h"
 
-// TSPCForm
+#include "design/SPCForm.h"
 
 namespace velm {
 
@@ -115,15 +115,16 @@ void CreateWindows() {
 
     Create(w.GlassDataForm);
 
-    // Create(w.UnitedDataForm);
+    Create(w.UnitedDataForm);
+    w.UnitedDataForm->show();  // the one window open from start-up besides the main window
 
     Create(w.MTFform);
 
     Create(w.BendAbeForm);
 
-    // Create(w.LSMForm);
+    Create(w.LSMForm);
 
-    // Create(w.SPCForm);
+    Create(w.SPCForm);
 
     // Menu items whose window now exists become available.
     w.FormVELM->UpdateMenuAvailability();

@@ -3,7 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/Registry.h"
 
-// TUnitedDataForm
+#include "editors/UnitedDataForm.h"
 
 #include "editors/DataGridForm.h"
 
@@ -29,9 +29,9 @@
 
 #include "design/BendingForm2.h"
 
-// TLSMForm
+#include "design/LSMForm.h"
 
-// TSPCForm
+#include "design/SPCForm.h"
 
 #include "drawing/PlanForm.h"
 
@@ -41,7 +41,10 @@ namespace velm {
 
 // "統合表示": show TUnitedDataForm and run its BitBtn4 ("表示").
 void TFormVELM::N25Click() {
-    [[maybe_unused]] auto* f = Windows().UnitedDataForm;
+    auto* f = Windows().UnitedDataForm;
+    if (!f) return;
+    f->ShowForm();
+    f->BitBtn4Click();
 }
 
 // "基本データ": show TDataGridForm and run its BitBtn1 ("曲率半径表示").
@@ -134,12 +137,12 @@ void TFormVELM::N19Click() {
 
 // "変化表*最小二乗法": show TLSMForm.
 void TFormVELM::N27Click() {
-    [[maybe_unused]] auto* f = Windows().LSMForm;
+    if (auto* f = Windows().LSMForm) f->ShowForm();
 }
 
 // "スポットによる最適化": show TSPCForm.
 void TFormVELM::N28Click() {
-    [[maybe_unused]] auto* f = Windows().SPCForm;
+    if (auto* f = Windows().SPCForm) f->ShowForm();
 }
 
 // "平面図": show TPlanForm.

@@ -33,11 +33,11 @@
 
 #include "drawing/D3Vew.h"
 
-// TUnitedDataForm
+#include "editors/UnitedDataForm.h"
 
-// TLSMForm
+#include "design/LSMForm.h"
 
-// TSPCForm
+#include "design/SPCForm.h"
 
 namespace velm {
 
@@ -61,7 +61,7 @@ void RefreshAll() {
     if (w.ApertureForm) w.ApertureForm->RefreshFromModel();
 
     // TUnitedDataForm::RefreshFromModel joins here:
-    // if (w.UnitedDataForm) w.UnitedDataForm->RefreshFromModel();
+    if (w.UnitedDataForm) w.UnitedDataForm->RefreshFromModel();
 }
 
 void ReinitialisationList() {
@@ -99,10 +99,10 @@ void FullRefresh() {
     if (w.D3Vew) w.D3Vew->FormCreate();
 
     // TLSMForm::Button6Click ("クリア") joins here:
-    // if (w.LSMForm) w.LSMForm->Button6Click();
+    if (w.LSMForm) w.LSMForm->Button6Click();
 
     // TSPCForm::Button1Click ("データのセット") joins here:
-    // if (w.SPCForm) w.SPCForm->Button1Click();
+    if (w.SPCForm) w.SPCForm->Button1Click();
 }
 
 void RefreshAfterSurfaceChange() {

@@ -1,0 +1,308 @@
+#include "design/LSMForm.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "analysis/SpotForm.h"
+#include "design/OptimisationLinks.h"
+#include "design/SpinRules.h"
+#include "model/OptSystem.h"
+#include "platform/Format.h"
+#include "platform/Messages.h"
+#include "widgets/Colors.h"
+#include "widgets/Cursor.h"
+#include "widgets/Dialogs.h"
+#include "widgets/SpinEdit.h"
+#include "widgets/StringGrid.h"
+#include "widgets/Text.h"
+
+namespace velm {
+
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption) {
+    auto* l = new QLabel(QString::fromUtf8(caption), parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, bool readOnly, int width = 80) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(readOnly);
+    e->setMaximumWidth(width);
+    return e;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(name);
+    return b;
+}
+
+SpinButton* MakeSpinButton(QWidget* parent, const char* name) {
+    auto* s = new SpinButton(parent);
+    s->setObjectName(name);
+    return s;
+}
+
+std::string SystemName() { return FromQ(SjisToQ(CurrentSystem().SystemName)); }
+
+}  // namespace
+
+TLSMForm::TLSMForm(QWidget* parent)
+    : TForm(parent),
+      StringGrid1(new StringGrid(this, TLeastSquaresCorrection::GridSize, TLeastSquaresCorrection::GridSize)),
+      mirror_(StringGrid1) {
+    setObjectName("LSMForm");
+    SetCaption("Correction");
+    resize(1000, 620);
+
+    StringGrid1->setObjectName("StringGrid1");
+    StringGrid1->SetFixedCols(1);
+    StringGrid1->SetFixedRows(1);
+    StringGrid1->SetEditable(true);
+    StringGrid1->SetDefaultColWidth(76);
+
+    Label1 = MakeLabel(this, "Label1", "m:");
+    Edit1 = MakeEdit(this, "Edit1", true, 40);
+    Label2 = MakeLabel(this, "Label2", "n:");
+    Edit2 = MakeEdit(this, "Edit2", true, 40);
+    Label3 = MakeLabel(this, "Label3", "増分");
+    Edit3 = MakeEdit(this, "Edit3", true);
+    SpinButton1 = MakeSpinButton(this, "SpinButton1");
+    Label4 = MakeLabel(this, "Label4", "%");
+    Label5 = MakeLabel(this, "Label5", "DampingFactor");
+    Edit4 = MakeEdit(this, "Edit4", true);
+    SpinButton2 = MakeSpinButton(this, "SpinButton2");
+    Label6 = MakeLabel(this, "Label6", "入射角");
+    Edit5 = MakeEdit(this, "Edit5", false);
+    SpinButton3 = MakeSpinButton(this, "SpinButton3");
+    Label7 = MakeLabel(this, "Label7", "°");
+
+    Button1 = MakeButton(this, "Button1", "変化表作成");
+    Button2 = MakeButton(this, "Button2", "ウェイト確定");
+    Button3 = MakeButton(this, "Button3", "曲率固定面確定");
+    Button4 = MakeButton(this, "Button4", "最小二乗法");
+    Button5 = MakeButton(this, "Button5", "QR分解");
+    Button6 = MakeButton(this, "Button6", "クリア");
+    Button7 = MakeButton(this, "Button7", "書き換え");
+    Button8 = MakeButton(this, "Button8", "前のデータ");
+    Button9 = MakeButton(this, "Button9", "最初のデータに戻る");
+    Button10 = MakeButton(this, "Button10", "現在のデータを最初のデータとする");
+    Button11 = MakeButton(this, "Button11", "繰返し");
+    Label8 = MakeLabel(this, "Label8", "回：");
+    SpinEdit1 = new SpinEdit(this, 1, 100, 10);
+    SpinEdit1->setObjectName("SpinEdit1");
+    RadioGroup1 = new QGroupBox("繰返し最適化選択", this);
+    RadioGroup1->setObjectName("RadioGroup1");
+    RadioButton1 = new QRadioButton("最小二乗法", RadioGroup1);
+    RadioButton1->setObjectName("RadioButton1");
+    RadioButton2 = new QRadioButton("ＱＲ分解", RadioGroup1);
+    RadioButton2->setObjectName("RadioButton2");
+    RadioButton1->setChecked(true);
+    auto* radios = new QVBoxLayout(RadioGroup1);
+    radios->addWidget(RadioButton1);
+    radios->addWidget(RadioButton2);
+    CheckBox1 = new QCheckBox("スポット図同期", this);
+    CheckBox1->setObjectName("CheckBox1");
+
+    auto* fields = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{Label1, Edit1, Label2, Edit2, Label3, Edit3, SpinButton1, Label4,
+                                                      Label5, Edit4, SpinButton2, Label6, Edit5, SpinButton3, Label7})
+        fields->addWidget(w);
+    fields->addStretch();
+    auto* table = new QHBoxLayout;
+    for (QPushButton* b : {Button1, Button2, Button3, Button4, Button5, Button6}) table->addWidget(b);
+    table->addStretch();
+    auto* data = new QHBoxLayout;
+    for (QPushButton* b : {Button7, Button8, Button9, Button10}) data->addWidget(b);
+    data->addStretch();
+    auto* repeat = new QHBoxLayout;
+    repeat->addWidget(Button11);
+    repeat->addWidget(Label8);
+    repeat->addWidget(SpinEdit1);
+    repeat->addWidget(RadioGroup1);
+    repeat->addWidget(CheckBox1);
+    repeat->addStretch();
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(fields);
+    top->addLayout(table);
+    top->addLayout(data);
+    top->addLayout(repeat);
+    top->addWidget(StringGrid1, 1);
+
+    OnClick(Button1, [this] { Button1Click(); });
+    OnClick(Button2, [this] { Button2Click(); });
+    OnClick(Button3, [this] { Button3Click(); });
+    OnClick(Button4, [this] { Button4Click(); });
+    OnClick(Button5, [this] { Button5Click(); });
+    OnClick(Button6, [this] { Button6Click(); });
+    OnClick(Button7, [this] { Button7Click(); });
+    OnClick(Button8, [this] { Button8Click(); });
+    OnClick(Button9, [this] { Button9Click(); });
+    OnClick(Button10, [this] { Button10Click(); });
+    OnClick(Button11, [this] { Button11Click(); });
+    SpinButton1->OnUpClick = [this] { SpinButton1UpClick(); };
+    SpinButton1->OnDownClick = [this] { SpinButton1DownClick(); };
+    SpinButton2->OnUpClick = [this] { SpinButton2UpClick(); };
+    SpinButton2->OnDownClick = [this] { SpinButton2DownClick(); };
+    SpinButton3->OnUpClick = [this] { SpinButton3UpClick(); };
+    SpinButton3->OnDownClick = [this] { SpinButton3DownClick(); };
+    connect(Edit5, &QLineEdit::textEdited, this, [this] { RunCommand([this] { Edit5Change(); }); });
+    StringGrid1->OnSetEditText = [this](int c, int r, const QString& t) { StringGrid1SetEditText(c, r, t); };
+    StringGrid1->OnKeyPress = [this](char& key) { StringGrid1KeyPress(key); };
+}
+
+TLSMForm::~TLSMForm() = default;
+
+void TLSMForm::FormCreate() {
+    Correction = std::make_unique<TLeastSquaresCorrection>();
+    Edit3->setText(ToQ(IncrementFractionText(Correction->IncrementFraction)));
+    Edit4->setText("0");
+    Edit5->setText("1");
+    ShowTable();
+    SetCaption("Correction/" + SystemName());
+}
+
+void TLSMForm::ShowTable() { mirror_.Show(Correction->Grid); }
+
+void TLSMForm::SetAngleText(const std::string& text) {
+    Edit5->setText(ToQ(text));
+    Correction->SetFieldAngleText(text);
+}
+
+void TLSMForm::Edit5Change() { Correction->SetFieldAngleText(FromQ(Edit5->text())); }
+
+void TLSMForm::Button1Click() {
+    HourglassCursor busy;
+    SetCaption(SystemName());
+    Correction->SetFieldAngleText(FromQ(Edit5->text()));
+    Correction->BuildChangeTable(CurrentSystem(), MergeSystem());
+    Edit1->setText(QString::number(Correction->TargetCount));
+    Edit2->setText(QString::number(Correction->VariableCount));
+    Edit3->setText(ToQ(IncrementFractionText(Correction->IncrementFraction)));
+    ShowTable();
+    SetCaption("Correction/" + SystemName());
+    StringGrid1->SetTextColorBGR(clr::Black);
+}
+
+void TLSMForm::Button2Click() {
+    Correction->ConfirmWeights();
+    ShowTable();
+    SetCaptionColor(Button2, clr::Black);
+    StringGrid1->SetTextColorBGR(clr::Black);
+}
+
+void TLSMForm::Button3Click() {
+    Correction->ConfirmFixedSurfaces();
+    SetCaptionColor(Button3, clr::Black);
+    StringGrid1->SetTextColorBGR(clr::Black);
+}
+
+void TLSMForm::Solve(SolveMethod method) {
+    HourglassCursor busy;
+    SetCaptionColor(Button7, clr::Red);
+    Correction->SetFieldAngleText(FromQ(Edit5->text()));
+    Correction->Solve(method, CurrentSystem(), MergeSystem());
+    ShowTable();
+    StringGrid1->SetTextColorBGR(clr::Black);
+}
+
+void TLSMForm::Button4Click() { Solve(SolveMethod::NormalEquations); }
+void TLSMForm::Button5Click() { Solve(SolveMethod::QR); }
+
+void TLSMForm::Button6Click() {
+    Correction->Clear(CurrentSystem());
+    ShowTable();
+    SetCaption(SystemName());
+}
+
+// The data editor shows the new curvatures and traces; the bending window follows.
+void TLSMForm::RefreshAfterDataChange() {
+    EditorsShowCurvatures();
+    EditorsParaxialTrace();
+    SetCaptionColor(Button7, clr::Black);
+    LongitudinalBendingShow();
+}
+
+void TLSMForm::Button7Click() {
+    if (!Correction->Rewrite(CurrentSystem())) return;  // no solution of this table
+    RefreshAfterDataChange();
+    if (CheckBox1->isChecked())
+        if (TSpotForm* spot = SpotDiagramWindow()) spot->SpotButton2Click();
+}
+
+void TLSMForm::Button8Click() {
+    if (Correction->RestorePrevious(CurrentSystem())) RefreshAfterDataChange();
+}
+
+void TLSMForm::Button9Click() {
+    if (Correction->RestoreFirst(CurrentSystem())) RefreshAfterDataChange();
+}
+
+void TLSMForm::Button10Click() { Correction->TakeAsFirst(CurrentSystem()); }
+
+void TLSMForm::Button11Click() {
+    HourglassCursor busy;
+    const SolveMethod method = RadioButton2->isChecked() ? SolveMethod::QR : SolveMethod::NormalEquations;
+    const int count = SpinEdit1->Value();
+    ShowEachMessageOnce once;
+    for (int c = 0; c < count; ++c) {
+        Button1Click();
+        Solve(method);
+        if (!Correction->HasSolution()) break;  // "不定です。": nothing to rewrite
+        Button7Click();
+    }
+}
+
+void TLSMForm::SpinButton1UpClick() {
+    IncrementFractionUp(Correction->IncrementFraction);
+    Edit3->setText(ToQ(IncrementFractionText(Correction->IncrementFraction)));
+}
+
+void TLSMForm::SpinButton1DownClick() {
+    IncrementFractionDown(Correction->IncrementFraction);
+    Edit3->setText(ToQ(IncrementFractionText(Correction->IncrementFraction)));
+}
+
+void TLSMForm::SpinButton2UpClick() {
+    Edit4->setText(ToQ(DampingFactorUp(Correction->DampingFactor, FromQ(Edit4->text()), "1E+1")));
+}
+
+void TLSMForm::SpinButton2DownClick() {
+    Edit4->setText(ToQ(DampingFactorDown(Correction->DampingFactor, FromQ(Edit4->text()))));
+}
+
+void TLSMForm::SpinButton3UpClick() { SetAngleText(CorrectionAngleUp(Correction->FieldAngle)); }
+void TLSMForm::SpinButton3DownClick() { SetAngleText(CorrectionAngleDown(Correction->FieldAngle)); }
+
+void TLSMForm::StringGrid1SetEditText(int col, int row, const QString& text) {
+    TStringTable& grid = Correction->Grid;
+    if (col >= grid.ColCount() || row >= grid.RowCount()) return;
+    grid.SetCell(col, row, FromQ(text));
+    mirror_.Edited(col, row, text);
+    if (col == 1) {
+        StringGrid1->SetTextColorBGR(clr::Navy);
+        SetCaptionColor(Button3, clr::Red);
+    }
+    if (Correction->VariableCount > 0 && row == Correction->WeightRow()) {
+        StringGrid1->SetTextColorBGR(clr::Navy);
+        SetCaptionColor(Button2, clr::Red);
+    }
+}
+
+void TLSMForm::StringGrid1KeyPress(char& key) {
+    if (key != '\r') return;
+    key = 0;
+    Button3Click();
+}
+
+}  // namespace velm
