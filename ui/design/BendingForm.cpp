@@ -44,7 +44,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption) {
 TBendingForm::TBendingForm(QWidget* parent) : TForm(parent) {
     setObjectName("BendingForm");
     SetCaption("ベンディングによる収差係数変化");
-    resize(820, 460);
+    resize(980, 460);
 
     Label1 = MakeLabel(this, "Label1", "基準面");
     SpinEdit1 = new SpinEdit(this, 1, MaxSurfaces, 1);
@@ -82,7 +82,7 @@ TBendingForm::TBendingForm(QWidget* parent) : TForm(parent) {
 
     StringGrid1 = new StringGrid(TabSheet1, 11, 12);
     StringGrid1->setObjectName("StringGrid1");
-    StringGrid1->SetDefaultColWidth(70);
+    StringGrid1->SetDefaultColWidth(84);
     StringGrid1->SetColWidths(0, 56);
     auto* page1 = new QVBoxLayout(TabSheet1);
     page1->addWidget(StringGrid1);
