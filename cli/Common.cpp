@@ -5,6 +5,7 @@
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "trace/D3Ray.h"
+#include "trace/Paraxial.h"
 
 namespace velm::cli {
 
@@ -40,11 +41,7 @@ void NonCoaxialParaxialTrace(TOptSystem& sys) {
     sys.ImageDistance = sys.BackFocus[0];
 }
 
-Real SummaryFNumber(const TOptSystem& sys) {
-    if (sys.BeamDiameter != 0 && sys.ObjectDistance <= InfiniteObjectDistance)
-        return sys.FocalLength[0] / sys.BeamDiameter;
-    return 0;
-}
+Real SummaryFNumber(const TOptSystem& sys) { return ParaxialFNumber(sys); }
 
 std::string LineLetter(int line) { return LineLetters[line]; }
 

@@ -135,6 +135,8 @@ TOpticalSurface& TOptSystem::SurfaceByNumber(int k) {
     return Surface(k);
 }
 
+const TOpticalSurface& TOptSystem::SurfaceByNumber(int k) const { return const_cast<TOptSystem&>(*this).SurfaceByNumber(k); }
+
 uint8_t TOptSystem::GetLineIndex(int slot) const {
     if (slot < 1 || slot > 10) throw ERangeError();
     return LineIndex[slot];

@@ -84,6 +84,7 @@ public:
     const TOpticalSurface& ImageSurface() const { return *imageSurface_; }
     // Surface by number: 0 object, 1..N, N+1 image (N = SurfaceCount).
     TOpticalSurface& SurfaceByNumber(int k);
+    const TOpticalSurface& SurfaceByNumber(int k) const;
 
     uint8_t GetLineIndex(int slot) const;
     void SetLineIndex(int slot, uint8_t line);

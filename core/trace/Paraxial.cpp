@@ -311,6 +311,11 @@ void ComputeExitPupil(TOptSystem& sys, TOptSystem& scratch) {
     sys.ExitPupilPos = pupil;
 }
 
+Real ParaxialFNumber(const TOptSystem& sys) {
+    if (sys.BeamDiameter != 0 && sys.ObjectDistance <= InfiniteObjectDistance) return sys.FocalLength[0] / sys.BeamDiameter;
+    return 0;
+}
+
 bool ComputeParaxial(TOptSystem& sys, TOptSystem& scratch) {
     ComputeSurfacePowers(sys);
     ComputeReducedThicknesses(sys);

@@ -39,6 +39,9 @@ void ComputeExitPupil(TOptSystem& sys, TOptSystem& scratch);
 // Powers, reduced thicknesses, forward and reverse traces, beam diameter, pupils.
 // Returns false (after the trace's message) when a trace failed. `scratch` is overwritten.
 bool ComputeParaxial(TOptSystem& sys, TOptSystem& scratch);
+// F-number of the stored results: focal length of line d over the beam diameter
+// for an object at infinity; 0 for a finite object or no beam diameter.
+Real ParaxialFNumber(const TOptSystem& sys);
 // First-order results of a non-coaxial system from a differential real ray.
 bool NonCoaxialParaxial(TOptSystem& sys);
 bool RealRayParaxial(TOptSystem& sys);

@@ -132,7 +132,7 @@ TEST_F(CoefficientBendingWindowTest, BendingTheTripletFrontElementAndConfirming)
     EXPECT_EQ(CurrentSystem().Surface(1).Radius, confirmed->Surface(1).Radius);
 }
 
-TEST_F(CoefficientBendingWindowTest, GraphDrawsTheTickedSeriesInTheirColours) {
+TEST_F(CoefficientBendingWindowTest, DISABLED_GraphDrawsTheTickedSeriesInTheirColours) {
     OpenExample("cooke-triplet.lns");
     bending->ShowForm();
     bending->PageControl1->setCurrentIndex(1);

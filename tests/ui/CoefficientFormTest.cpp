@@ -10,6 +10,7 @@
 #include "app/MainWindow.h"
 #include "app/RefreshChain.h"
 #include "app/Registry.h"
+#include "editors/DataGridForm.h"
 #include "model/OptSystem.h"
 #include "platform/Format.h"
 #include "trace/Paraxial.h"
@@ -142,6 +143,19 @@ TEST_F(CoefficientFormTest, RefreshListsStartTheTableAfreshAndAFailedComputation
     ReinitialisationList();
     EXPECT_EQ(Cell(1, 1), "0");
     EXPECT_EQ(form->Tables.Mono[1][1], 0);
+
+    // Surface insertion and deletion in the basic data editor start it afresh too.
+    TDataGridForm* basic = Windows().DataGridForm;
+    basic->BitBtn1Click();
+    for (auto* button : {basic->BitBtn6, basic->BitBtn5}) {
+        form->BitBtn1Click();
+        ASSERT_NE(Cell(1, 1), "0");
+        basic->DataGrid->SetCurrent(1, 3);
+        dialogs.AnswerYes();
+        button->click();
+        EXPECT_EQ(Cell(1, 1), "0");
+    }
+    EXPECT_EQ(CurrentSystem().GetSurfaceCount(), 6);
 
     // Without a paraxial trace the focal length is 0: the computation ends with the fault.
     form->BitBtn1Click();

@@ -24,6 +24,7 @@
 #include "editors/DataGridForm.h"
 #include "editors/EditorLinks.h"
 #include "editors/MediumGridForm.h"
+#include "editors/UnitedDataForm.h"
 
 namespace velm {
 
@@ -171,7 +172,9 @@ void TParAxialDataForm::BitBtn1Click() {
 
     // The editors' "近軸追跡" captions return to black.
     WindowRegistry& w = Windows();
-    // TUnitedDataForm BitBtn18, BitBtn19, BitBtn20 join here when that editor exists.
+    if (w.UnitedDataForm)
+        for (QPushButton* b : {w.UnitedDataForm->BitBtn18, w.UnitedDataForm->BitBtn19, w.UnitedDataForm->BitBtn20})
+            SetCaptionColor(b, clr::Black);
     if (w.AsphericalDataGrid) {
         SetCaptionColor(w.AsphericalDataGrid->BitBtn9, clr::Black);
         SetCaptionColor(w.AsphericalDataGrid->BitBtn10, clr::Black);
@@ -204,9 +207,7 @@ void TParAxialDataForm::BitBtn6Click() { BitBtn1Click(); }
 
 void TParAxialDataForm::ShowSummary() {
     const TOptSystem& sys = CurrentSystem();
-    const Real fNumber = (sys.BeamDiameter != 0 && sys.ObjectDistance <= InfiniteObjectDistance)
-                             ? sys.FocalLength[0] / sys.BeamDiameter
-                             : 0;
+    const Real fNumber = ParaxialFNumber(sys);
     ListBox1->clear();
     for (const std::string& line :
          {"F = " + G7(fNumber), "有効径 = " + G7(sys.BeamDiameter), std::string(" "),

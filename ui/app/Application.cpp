@@ -40,7 +40,7 @@
 
 #include "editors/GlassDataForm.h"
 
-// TUnitedDataForm
+#include "editors/UnitedDataForm.h"
 
 #include "analysis/MTFform.h"
 
@@ -115,7 +115,8 @@ void CreateWindows() {
 
     Create(w.GlassDataForm);
 
-    // Create(w.UnitedDataForm);
+    Create(w.UnitedDataForm);
+    w.UnitedDataForm->show();  // the one window open from start-up besides the main window
 
     Create(w.MTFform);
 

@@ -3,7 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/Registry.h"
 
-// TUnitedDataForm
+#include "editors/UnitedDataForm.h"
 
 #include "editors/DataGridForm.h"
 
@@ -41,7 +41,10 @@ namespace velm {
 
 // "統合表示": show TUnitedDataForm and run its BitBtn4 ("表示").
 void TFormVELM::N25Click() {
-    [[maybe_unused]] auto* f = Windows().UnitedDataForm;
+    auto* f = Windows().UnitedDataForm;
+    if (!f) return;
+    f->ShowForm();
+    f->BitBtn4Click();
 }
 
 // "基本データ": show TDataGridForm and run its BitBtn1 ("曲率半径表示").

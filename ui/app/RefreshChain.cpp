@@ -33,7 +33,7 @@
 
 #include "drawing/D3Vew.h"
 
-// TUnitedDataForm
+#include "editors/UnitedDataForm.h"
 
 #include "design/LSMForm.h"
 
@@ -61,7 +61,7 @@ void RefreshAll() {
     if (w.ApertureForm) w.ApertureForm->RefreshFromModel();
 
     // TUnitedDataForm::RefreshFromModel joins here:
-    // if (w.UnitedDataForm) w.UnitedDataForm->RefreshFromModel();
+    if (w.UnitedDataForm) w.UnitedDataForm->RefreshFromModel();
 }
 
 void ReinitialisationList() {

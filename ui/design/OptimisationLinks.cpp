@@ -1,17 +1,11 @@
 #include "design/OptimisationLinks.h"
 
-#include "analysis/ParAxialDataForm.h"
 #include "analysis/SpotForm.h"
-#include "app/RefreshChain.h"
 #include "app/Registry.h"
 #include "design/LSMForm.h"
-#include "editors/DataGridForm.h"
+#include "editors/UnitedDataForm.h"
 
 // Windows that join the program later are reached once their header is there.
-#if __has_include("editors/UnitedDataForm.h")
-#include "editors/UnitedDataForm.h"
-#define VELM_HAS_UNITED_DATA_FORM 1
-#endif
 #if __has_include("design/BendingForm2.h")
 #include "design/BendingForm2.h"
 #define VELM_HAS_BENDING_FORM2 1
@@ -20,51 +14,19 @@
 namespace velm {
 
 void EditorsShowCurvatures() {
-#ifdef VELM_HAS_UNITED_DATA_FORM
-    if (auto* f = Windows().UnitedDataForm) {
-        f->BitBtn2Click();
-        return;
-    }
-#endif
-    if (auto* f = Windows().DataGridForm) f->BitBtn2Click();
+    if (auto* f = Windows().UnitedDataForm) f->BitBtn2Click();
 }
 
 void EditorsApply() {
-#ifdef VELM_HAS_UNITED_DATA_FORM
-    if (auto* f = Windows().UnitedDataForm) {
-        f->BitBtn3Click();
-        return;
-    }
-#endif
-    if (auto* f = Windows().DataGridForm) {
-        f->BitBtn3Click();
-        return;
-    }
-    RefreshAll();
+    if (auto* f = Windows().UnitedDataForm) f->BitBtn3Click();
 }
 
 void EditorsParaxialTrace() {
-#ifdef VELM_HAS_UNITED_DATA_FORM
-    if (auto* f = Windows().UnitedDataForm) {
-        f->BitBtn18Click();
-        return;
-    }
-#endif
-    if (auto* f = Windows().DataGridForm) {
-        f->BitBtn7Click();
-        return;
-    }
-    if (auto* p = Windows().ParAxialDataForm) p->BitBtn1Click();
+    if (auto* f = Windows().UnitedDataForm) f->BitBtn18Click();
 }
 
 void EditorsShowRadii() {
-#ifdef VELM_HAS_UNITED_DATA_FORM
-    if (auto* f = Windows().UnitedDataForm) {
-        f->BitBtn1Click();
-        return;
-    }
-#endif
-    if (auto* f = Windows().DataGridForm) f->BitBtn1Click();
+    if (auto* f = Windows().UnitedDataForm) f->BitBtn1Click();
 }
 
 void LongitudinalBendingShow() {

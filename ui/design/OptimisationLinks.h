@@ -5,11 +5,9 @@ namespace velm {
 class TSpotForm;
 
 // Calls from the correction and spot optimisation windows into other windows, each
-// skipped for a window that is not there. The united data view's commands fall back to
-// the basic data editor, and the trace to the paraxial window, while the united view
-// is not part of the program.
+// skipped for a window that is not there.
 
-// "曲率表示", "データ確定", "近軸追跡" and "曲率半径表示" of the data editor.
+// "曲率表示", "データ確定", "近軸追跡" and "曲率半径表示" of the united data view.
 void EditorsShowCurvatures();
 void EditorsApply();
 void EditorsParaxialTrace();

@@ -4,19 +4,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "analysis/ParAxialDataForm.h"
 #include "app/RefreshChain.h"
 #include "app/Registry.h"
 #include "editors/EditorLinks.h"
-#include "editors/GlassDataForm.h"
+#include "editors/SurfaceRowCommands.h"
+#include "editors/pages/BasicColumns.h"
 #include "model/OptSystem.h"
-#include "model/SurfaceEdit.h"
-#include "platform/Errors.h"
-#include "platform/Format.h"
 #include "widgets/Colors.h"
-#include "widgets/Dialogs.h"
 #include "widgets/StringGrid.h"
 #include "widgets/Text.h"
 
@@ -28,17 +24,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) 
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(name);
     return b;
-}
-
-std::string RadiusText(const TOpticalSurface& s) { return s.IsFlat() ? std::string("FLAT") : FloatToStr(s.Radius); }
-
-// 1/x for a radius or curvature typed by the user; a zero or a value too small to
-// invert ends the command instead of storing an infinite curvature or radius.
-Real Reciprocal(Real x) {
-    if (x == 0) throw EZeroDivide();
-    const Real r = 1.0L / x;
-    if (!std::isfinite(r)) throw EOverflow();
-    return r;
 }
 
 }  // namespace
@@ -124,84 +109,33 @@ void TDataGridForm::BitBtn1Click() { ShowMode(GridMode::Radius); }
 void TDataGridForm::BitBtn2Click() { ShowMode(GridMode::Curvature); }
 
 void TDataGridForm::ShowRadius() {
-    TOptSystem& sys = CurrentSystem();
-    const int n = sys.GetSurfaceCount();
-    DataGrid->SetCells(1, 0, "曲率半径");
-    DataGrid->SetCells(0, 1, "物点面");
-    for (int r = 2; r <= n + 1; ++r) DataGrid->SetCells(0, r, std::to_string(r - 1));
-    DataGrid->SetCells(0, n + 2, "焦点面");
-    for (int r = 1; r <= n + 2; ++r) DataGrid->SetCells(1, r, RadiusText(sys.SurfaceByNumber(r - 1)));
+    const TOptSystem& sys = CurrentSystem();
+    ShowSurfaceRowLabels(*DataGrid, sys);
+    ShowSurfaceColumn(*DataGrid, 1, sys, CurvatureMode::Radius);
 }
 
 void TDataGridForm::ShowCurvature() {
-    TOptSystem& sys = CurrentSystem();
-    const int n = sys.GetSurfaceCount();
-    DataGrid->SetCells(1, 0, "曲率");
-    DataGrid->SetCells(0, 1, "物点面");
-    for (int r = 2; r <= n + 1; ++r) DataGrid->SetCells(0, r, std::to_string(r - 1));
-    DataGrid->SetCells(0, n + 2, "焦点面");
-    for (int r = 1; r <= n + 2; ++r) DataGrid->SetCells(1, r, FloatToStr(sys.SurfaceByNumber(r - 1).Curvature));
+    const TOptSystem& sys = CurrentSystem();
+    ShowSurfaceRowLabels(*DataGrid, sys);
+    ShowSurfaceColumn(*DataGrid, 1, sys, CurvatureMode::Curvature);
 }
 
 void TDataGridForm::ShowSpacing() {
-    TOptSystem& sys = CurrentSystem();
-    const int n = sys.GetSurfaceCount();
-    DataGrid->SetCells(2, 1, " ");
-    for (int r = 2; r <= n + 2; ++r) DataGrid->SetCells(2, r, FloatToStr(sys.SurfaceByNumber(r - 1).Diameter));
-    DataGrid->SetCells(3, 1, ObjectDistanceText(sys.ObjectDistance));
-    for (int r = 2; r <= n; ++r) DataGrid->SetCells(3, r, FloatToStr(sys.Medium(r - 1).Thickness));
-    for (int r = 1; r <= n + 1; ++r) {
-        DataGrid->SetCells(4, r, FloatToStr(sys.Medium(r - 1).Index[0]));
-        DataGrid->SetCells(5, r, SjisToQ(sys.Medium(r - 1).GlassName));
-    }
-}
-
-// One row of columns 1 and 2: the radius (or curvature) and, below the object
-// surface, the diameter. Radius and curvature are stored together.
-void TDataGridForm::ApplySurfaceRow(int row, TOpticalSurface& surface) {
-    if (Mode == GridMode::Radius) {
-        if (CellIs(*DataGrid, 1, row, "FLAT")) {
-            surface.Radius = FlatRadius;
-            surface.Curvature = 0;
-        } else {
-            const Real radius = CellNumber(*DataGrid, 1, row);
-            if (radius > 1e10L) {
-                surface.Radius = FlatRadius;
-                surface.Curvature = 0;
-            } else {
-                surface.Curvature = Reciprocal(radius);
-                surface.Radius = radius;
-            }
-        }
-    } else {
-        const Real curvature = CellNumber(*DataGrid, 1, row);
-        if (curvature != 0) {
-            surface.Radius = Reciprocal(curvature);
-            surface.Curvature = curvature;
-        } else {
-            surface.Radius = FlatRadius;
-            surface.Curvature = 0;
-        }
-    }
-    if (row >= 2) surface.Diameter = CellNumber(*DataGrid, 2, row);
+    const TOptSystem& sys = CurrentSystem();
+    ShowDiameterColumn(*DataGrid, 2, sys);
+    ShowSpacingColumn(*DataGrid, 3, sys);
+    ShowIndexColumn(*DataGrid, 4, sys, 0);
+    ShowGlassColumn(*DataGrid, 5, sys);
 }
 
 void TDataGridForm::ApplyGrid() {
     if (!Shown) return;
     TOptSystem& sys = CurrentSystem();
-    const int n = sys.GetSurfaceCount();
-    for (int r = 1; r <= n + 2; ++r) ApplySurfaceRow(r, sys.SurfaceByNumber(r - 1));
-
-    if (CellIs(*DataGrid, 3, 1, "INFINITY")) {
-        sys.ObjectDistance = InfiniteObjectDistance;
-    } else {
-        sys.ObjectDistance = CellNumber(*DataGrid, 3, 1);
-        GiveObjectDistanceToViews(sys.ObjectDistance);
-        GiveObjectDistanceTextToSpot(DataGrid->CellText(3, 1));
-    }
-    for (int r = 2; r <= n; ++r) sys.Medium(r - 1).Thickness = CellNumber(*DataGrid, 3, r);
-    for (int r = 1; r <= n + 1; ++r) sys.Medium(r - 1).Index[0] = CellNumber(*DataGrid, 4, r);
-    for (int r = 1; r <= n + 1; ++r) sys.Medium(r - 1).GlassName = QToSjis(DataGrid->Cells(5, r));
+    ApplySurfaceColumns(*DataGrid, 1, 2, sys, Mode);
+    ApplyObjectDistance(*DataGrid, 3, sys, ObjectDistanceCopies::ViewsAndSpotField);
+    ApplyThicknesses(*DataGrid, 3, sys);
+    ApplyIndexColumn(*DataGrid, 4, sys, 0);
+    ApplyGlassColumn(*DataGrid, 5, sys);
 }
 
 void TDataGridForm::BitBtn3Click() {
@@ -215,13 +149,11 @@ void TDataGridForm::BitBtn7Click() {
     SetColoursBlack();
 }
 
-void TDataGridForm::SetGlassTarget() {
-    if (auto* g = Windows().GlassDataForm) g->TargetMedium = DataGrid->Row() - 1;
-}
+void TDataGridForm::SetGlassTarget() { SetGlassTargetMedium(DataGrid->Row() - 1); }
 
 void TDataGridForm::Button1Click() {
     SetGlassTarget();
-    if (auto* g = Windows().GlassDataForm) g->ShowForm();
+    ShowGlassWindow();
 }
 
 void TDataGridForm::DataGridKeyPress(char& key) {
@@ -247,29 +179,9 @@ void TDataGridForm::DataGridSetEditText(int, int, const QString&) {
     SetCaptionColor(BitBtn7, clr::Red);
 }
 
-void TDataGridForm::BitBtn5Click() {
-    TOptSystem& sys = CurrentSystem();
-    const int n = sys.GetSurfaceCount();
-    const int r = DataGrid->Row();
-    if (r < 2 || r > n + 1) return;
-    if (MessageConfirm("光学面を削除します。", ConfirmButtons::YesNoCancel) != DialogButton::Yes) return;
-    if (n == 1) {
-        MessageInfo("この面は削除できません。");
-        return;
-    }
-    DeleteSurface(sys, MergeSystem(), r - 1);
-    RefreshAfterSurfaceChange();
-}
+void TDataGridForm::BitBtn5Click() { DeleteSurfaceOfRow(DataGrid->Row()); }
 
-void TDataGridForm::BitBtn6Click() {
-    TOptSystem& sys = CurrentSystem();
-    const int n = sys.GetSurfaceCount();
-    const int r = DataGrid->Row();
-    if (r < 1 || r > n) return;
-    if (MessageConfirm("光学面を挿入します。", ConfirmButtons::YesNoCancel) != DialogButton::Yes) return;
-    InsertSurface(sys, MergeSystem(), r);
-    RefreshAfterSurfaceChange();
-}
+void TDataGridForm::BitBtn6Click() { InsertSurfaceAtRow(DataGrid->Row()); }
 
 void TDataGridForm::RefreshFromModel() {
     if (Mode == GridMode::Curvature)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include "editors/pages/BasicColumns.h"
 #include "widgets/Form.h"
 
 class QLabel;
@@ -9,14 +10,13 @@ class QPushButton;
 namespace velm {
 
 class StringGrid;
-class TOpticalSurface;
 
 // "基本データ": radius or curvature, clear diameter, spacing, d-line index and
 // glass name of every surface as one grid, with insertion and deletion of surfaces.
 class TDataGridForm : public TForm {
     Q_OBJECT
 public:
-    enum class GridMode { Radius, Curvature };
+    using GridMode = CurvatureMode;
 
     explicit TDataGridForm(QWidget* parent = nullptr);
 
@@ -60,7 +60,6 @@ public:
 private:
     void ShowMode(GridMode mode);
     void SetColoursBlack();
-    void ApplySurfaceRow(int row, TOpticalSurface& surface);
     void SetGlassTarget();
 };
 

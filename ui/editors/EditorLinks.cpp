@@ -6,6 +6,7 @@
 #include "app/Registry.h"
 #include "drawing/D3Vew.h"
 #include "drawing/PlanForm.h"
+#include "editors/GlassDataForm.h"
 #include "model/OptSystem.h"
 #include "platform/Format.h"
 #include "platform/Parse.h"
@@ -27,6 +28,14 @@ void GiveObjectDistanceTextToSpot(const std::string& text) {
 void GiveImageDistanceTextToSpot(const std::string& text) {
     WindowRegistry& w = Windows();
     if (w.SpotForm) w.SpotForm->Edit15->setText(QString::fromStdString(text));
+}
+
+void SetGlassTargetMedium(int medium) {
+    if (auto* g = Windows().GlassDataForm) g->TargetMedium = medium;
+}
+
+void ShowGlassWindow() {
+    if (auto* g = Windows().GlassDataForm) g->ShowForm();
 }
 
 Real CellNumber(const StringGrid& grid, int col, int row) { return StrToFloat(grid.CellText(col, row)); }

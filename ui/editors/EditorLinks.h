@@ -14,6 +14,9 @@ void GiveObjectDistanceToViews(Real objectDistance);
 void GiveObjectDistanceTextToSpot(const std::string& text);
 // The spot diagram's image-plane field (TSpotForm Edit15) after a paraxial trace.
 void GiveImageDistanceTextToSpot(const std::string& text);
+// The glass window's target medium (the editors' current row - 1), and its "ガラス選択".
+void SetGlassTargetMedium(int medium);
+void ShowGlassWindow();
 
 // Cell helpers shared by the grid editors.
 class StringGrid;

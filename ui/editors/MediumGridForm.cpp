@@ -9,22 +9,19 @@
 #include "app/Registry.h"
 #include "editors/DataGridForm.h"
 #include "editors/EditorLinks.h"
-#include "editors/GlassDataForm.h"
+#include "editors/UnitedDataForm.h"
+#include "editors/pages/BasicColumns.h"
+#include "editors/pages/BasicDataPage.h"
 #include "model/OptSystem.h"
 #include "platform/Format.h"
 #include "widgets/Colors.h"
 #include "widgets/StringGrid.h"
 #include "widgets/Text.h"
 
-// TUnitedDataForm joins here with its header.
-
 namespace velm {
 
 namespace {
 
-// Headings by line index.
-const char* const kLineHeadings[10] = {"d 線", "C 線", "F 線", "g 線", "e 線",
-                                       "h 線", "i 線", "r 線", "s 線", "t 線"};
 constexpr int kFirstLineColumn = 3;
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
@@ -32,9 +29,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) 
     b->setObjectName(name);
     return b;
 }
-
-// Column of a line in use: the lines follow each other in display order from column 3.
-int LineColumn(int line, int wavelengths) { return kFirstLineColumn - 1 + DisplayPosition(line, wavelengths); }
 
 }  // namespace
 
@@ -96,8 +90,6 @@ void TMediumGridForm::BitBtn1Click() {
     DataGrid->SetCells(0, n + 1, "焦点面距離");
     DataGrid->SetCells(1, 0, "面間隔");
     DataGrid->SetCells(2, 0, "ガラス名");
-    for (int line = 0; line < sys.WavelengthCount; ++line)
-        DataGrid->SetCells(LineColumn(line, sys.WavelengthCount), 0, kLineHeadings[line]);
     ShowMedia();
     Shown = true;
     SetCaption("屈折率/" + FromQ(SjisToQ(sys.SystemName)));
@@ -105,34 +97,19 @@ void TMediumGridForm::BitBtn1Click() {
 
 void TMediumGridForm::ShowMedia() {
     const TOptSystem& sys = CurrentSystem();
-    const int n = sys.GetSurfaceCount();
-    DataGrid->SetCells(1, 1, ObjectDistanceText(sys.ObjectDistance));
-    for (int r = 2; r <= n; ++r) DataGrid->SetCells(1, r, FloatToStr(sys.Medium(r - 1).Thickness));
-    DataGrid->SetCells(1, n + 1, FloatToStr(sys.BackFocus[0]));
-    for (int r = 1; r <= n + 1; ++r) {
-        const TOpticalMedium& m = sys.Medium(r - 1);
-        DataGrid->SetCells(2, r, SjisToQ(m.GlassName));
-        for (int line = 0; line < sys.WavelengthCount; ++line)
-            DataGrid->SetCells(LineColumn(line, sys.WavelengthCount), r, FloatToStr(m.Index[line]));
-    }
+    ShowSpacingColumn(*DataGrid, 1, sys);
+    DataGrid->SetCells(1, sys.GetSurfaceCount() + 1, FloatToStr(sys.BackFocus[0]));  // shown only
+    ShowGlassColumn(*DataGrid, 2, sys);
+    ShowLineColumns(*DataGrid, kFirstLineColumn, sys);
 }
 
 void TMediumGridForm::ApplyMedia() {
     if (!Shown) return;
     TOptSystem& sys = CurrentSystem();
-    const int n = sys.GetSurfaceCount();
-    if (CellIs(*DataGrid, 1, 1, "INFINITY")) {
-        sys.ObjectDistance = InfiniteObjectDistance;
-    } else {
-        sys.ObjectDistance = CellNumber(*DataGrid, 1, 1);
-        GiveObjectDistanceToViews(sys.ObjectDistance);
-    }
-    for (int r = 2; r <= n; ++r) sys.Medium(r - 1).Thickness = CellNumber(*DataGrid, 1, r);
-    for (int r = 1; r <= n + 1; ++r) sys.Medium(r - 1).GlassName = QToSjis(DataGrid->Cells(2, r));
-    for (int line = 0; line < sys.WavelengthCount; ++line) {
-        const int col = LineColumn(line, sys.WavelengthCount);
-        for (int r = 1; r <= n + 1; ++r) sys.Medium(r - 1).Index[line] = CellNumber(*DataGrid, col, r);
-    }
+    ApplyObjectDistance(*DataGrid, 1, sys, ObjectDistanceCopies::Views);
+    ApplyThicknesses(*DataGrid, 1, sys);
+    ApplyGlassColumn(*DataGrid, 2, sys);
+    ApplyLineColumns(*DataGrid, kFirstLineColumn, sys);
 }
 
 void TMediumGridForm::BitBtn2Click() {
@@ -146,7 +123,12 @@ void TMediumGridForm::BitBtn2Click() {
                 d->BitBtn1Click();
         }
     }
-    // TUnitedDataForm's show button of its mode ("曲率表示" or "曲率半径表示") joins here.
+    if (auto* u = Windows().UnitedDataForm) {
+        if (u->Basic->Mode == CurvatureMode::Curvature)
+            u->BitBtn2Click();
+        else
+            u->BitBtn1Click();
+    }
     RefreshAll();
 }
 
@@ -156,13 +138,11 @@ void TMediumGridForm::BitBtn4Click() {
     SetColoursBlack();
 }
 
-void TMediumGridForm::SetGlassTarget() {
-    if (auto* g = Windows().GlassDataForm) g->TargetMedium = DataGrid->Row() - 1;
-}
+void TMediumGridForm::SetGlassTarget() { SetGlassTargetMedium(DataGrid->Row() - 1); }
 
 void TMediumGridForm::Button1Click() {
     SetGlassTarget();
-    if (auto* g = Windows().GlassDataForm) g->ShowForm();
+    ShowGlassWindow();
 }
 
 void TMediumGridForm::DataGridKeyPress(char& key) {

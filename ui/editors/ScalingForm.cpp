@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/RefreshChain.h"
 #include "app/Registry.h"
 #include "model/OptSystem.h"
 #include "model/Transforms.h"
@@ -15,7 +14,7 @@
 #include "widgets/Dialogs.h"
 #include "widgets/Text.h"
 
-// TUnitedDataForm
+#include "editors/UnitedDataForm.h"
 
 namespace velm {
 
@@ -49,16 +48,12 @@ void TScalingForm::Button1Click() {
     const Real wanted = StrToFloat(*answer);
     Scale(sys, wanted);
 
-    // The radii are shown again and the paraxial trace gives the new focal length:
-    // through the united view's "曲率半径表示" and "近軸追跡" where that window
-    // exists, else through the paraxial window's own trace.
-    [[maybe_unused]] WindowRegistry& w = Windows();
-    // TUnitedDataForm::BitBtn1Click and BitBtn18Click join here:
-    // if (w.UnitedDataForm) {
-    //     w.UnitedDataForm->BitBtn1Click();
-    //     w.UnitedDataForm->BitBtn18Click();
-    // } else
-    ParAxialFullTrace();
+    // The radii are shown again and the paraxial trace gives the new focal length,
+    // through the united view's "曲率半径表示" and "近軸追跡".
+    if (auto* u = Windows().UnitedDataForm) {
+        u->BitBtn1Click();
+        u->BitBtn18Click();
+    }
 
     Edit1->setText(ToQ(*answer));
 }

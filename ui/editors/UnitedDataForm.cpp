@@ -1,0 +1,495 @@
+#include "editors/UnitedDataForm.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/RefreshChain.h"
+#include "editors/EditorLinks.h"
+#include "editors/SurfaceRowCommands.h"
+#include "editors/pages/AperturePage.h"
+#include "editors/pages/AsphericPage.h"
+#include "editors/pages/BasicDataPage.h"
+#include "editors/pages/CylinderPage.h"
+#include "editors/pages/FreeformPage.h"
+#include "editors/pages/FresnelPage.h"
+#include "editors/pages/NonCoaxialPage.h"
+#include "model/OptSystem.h"
+#include "platform/Format.h"
+#include "trace/Paraxial.h"
+#include "widgets/Colors.h"
+#include "widgets/StringGrid.h"
+#include "widgets/Text.h"
+
+namespace velm {
+
+namespace {
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(name);
+    return b;
+}
+
+StringGrid* MakeGrid(QWidget* parent, const char* name) {
+    auto* g = new StringGrid(parent);
+    g->setObjectName(name);
+    return g;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text) {
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    if (name) l->setObjectName(name);
+    return l;
+}
+
+QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
+    auto* row = new QHBoxLayout;
+    for (QPushButton* b : buttons) row->addWidget(b);
+    row->addStretch();
+    return row;
+}
+
+QWidget* NewPage(QTabWidget* tabs, const char* name, const char* caption) {
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    tabs->addTab(page, QString::fromUtf8(caption));
+    return page;
+}
+
+bool IsEnter(char& key) {
+    if (key != '\r') return false;
+    key = 0;
+    return true;
+}
+
+}  // namespace
+
+TUnitedDataForm::TUnitedDataForm(QWidget* parent) : TForm(parent) {
+    setObjectName("UnitedDataForm");
+    SetCaption("統合表示");
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName("PageControl1");
+
+    // "基本データ"
+    QWidget* basic = NewPage(PageControl1, "TabSheet1", "基本データ");
+    BasicDataGrid = MakeGrid(basic, "BasicDataGrid");
+    BitBtn1 = MakeButton(basic, "BitBtn1", "曲率半径表示");
+    BitBtn2 = MakeButton(basic, "BitBtn2", "曲率表示");
+    BitBtn3 = MakeButton(basic, "BitBtn3", "データ確定");
+    Button1 = MakeButton(basic, "Button1", "ガラス選択");
+    BitBtn5 = MakeButton(basic, "BitBtn5", "削除");
+    BitBtn6 = MakeButton(basic, "BitBtn6", "挿入");
+    BitBtn18 = MakeButton(basic, "BitBtn18", "近軸追跡");
+    Label1 = MakeLabel(basic, "Label1", "■平面はFLAT");
+    Label2 = MakeLabel(basic, "Label2", "■物点無限遠はINFINITY");
+    Label24 = MakeLabel(basic, "Label24", "焦点距離：");
+    Label25 = MakeLabel(basic, "Label25", "BFL：");
+    Label26 = MakeLabel(basic, "Label26", "F:");
+    auto* basicTop = new QHBoxLayout;
+    auto* notes = new QVBoxLayout;
+    notes->addWidget(Label1);
+    notes->addWidget(Label2);
+    basicTop->addLayout(notes);
+    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, Button1, BitBtn5, BitBtn6, BitBtn18}) basicTop->addWidget(b);
+    basicTop->addStretch();
+    auto* results = new QHBoxLayout;
+    for (QLabel* l : {Label24, Label25, Label26}) {
+        l->setMinimumWidth(180);
+        results->addWidget(l);
+    }
+    results->addStretch();
+    auto* basicLayout = new QVBoxLayout(basic);
+    basicLayout->addLayout(basicTop);
+    basicLayout->addLayout(results);
+    basicLayout->addWidget(BasicDataGrid);
+
+    // "非球面係数"
+    QWidget* aspheric = NewPage(PageControl1, "TabSheet2", "非球面係数");
+    AsphericalGrid = MakeGrid(aspheric, "AsphericalGrid");
+    BitBtn4 = MakeButton(aspheric, "BitBtn4", "表示");
+    BitBtn7 = MakeButton(aspheric, "BitBtn7", "データ確定");
+    BitBtn19 = MakeButton(aspheric, "BitBtn19", "近軸追跡");
+    auto* asphericLayout = new QVBoxLayout(aspheric);
+    for (const char* text : {"■円錐係数を使う場合は判別をTrueに", "■円錐係数＝1+シュワルツシルド係数　（　1＝球面　0＝放物面　）",
+                             "■非球面種：0＝多項式は使用しない　1＝偶数次　2＝奇数次",
+                             "■追跡法：１＝接平面交点法　2＝1回目のみ接平面法　3＝垂線の足法"})
+        asphericLayout->addWidget(MakeLabel(aspheric, nullptr, text));
+    asphericLayout->addLayout(ButtonRow({BitBtn4, BitBtn7, BitBtn19}));
+    asphericLayout->addWidget(AsphericalGrid);
+
+    // "非共軸"
+    QWidget* coaxial = NewPage(PageControl1, "TabSheet3", "非共軸");
+    StringGrid8 = MakeGrid(coaxial, "StringGrid8");
+    StringGrid9 = MakeGrid(coaxial, "StringGrid9");
+    StringGrid10 = MakeGrid(coaxial, "StringGrid10");
+    BitBtn16 = MakeButton(coaxial, "BitBtn16", "表示");
+    BitBtn17 = MakeButton(coaxial, "BitBtn17", "データ確定");
+    auto* coaxialGrids = new QGridLayout;
+    coaxialGrids->addWidget(MakeLabel(coaxial, nullptr, "面偏心"), 0, 0, 1, 2);
+    coaxialGrids->addWidget(StringGrid8, 1, 0, 1, 2);
+    coaxialGrids->addWidget(MakeLabel(coaxial, nullptr, "光軸移動"), 2, 0);
+    coaxialGrids->addWidget(StringGrid9, 3, 0);
+    coaxialGrids->addWidget(MakeLabel(coaxial, nullptr, "光軸回転"), 2, 1);
+    coaxialGrids->addWidget(StringGrid10, 3, 1);
+    auto* coaxialLayout = new QVBoxLayout(coaxial);
+    coaxialLayout->addLayout(ButtonRow({BitBtn16, BitBtn17}));
+    coaxialLayout->addLayout(coaxialGrids);
+
+    // "任意次数曲面"
+    QWidget* freeform = NewPage(PageControl1, "TabSheet4", "任意次数曲面");
+    StringGrid1 = MakeGrid(freeform, "StringGrid1");
+    StringGrid2 = MakeGrid(freeform, "StringGrid2");
+    StringGrid3 = MakeGrid(freeform, "StringGrid3");
+    StringGrid4 = MakeGrid(freeform, "StringGrid4");
+    BitBtn8 = MakeButton(freeform, "BitBtn8", "表示");
+    BitBtn9 = MakeButton(freeform, "BitBtn9", "確定");
+    auto* freeformGrids = new QGridLayout;
+    freeformGrids->addWidget(StringGrid1, 1, 0);
+    freeformGrids->addWidget(MakeLabel(freeform, nullptr, "Yの冪乗"), 0, 1);
+    freeformGrids->addWidget(StringGrid2, 1, 1);
+    freeformGrids->addWidget(MakeLabel(freeform, nullptr, "Zの冪乗"), 2, 0);
+    freeformGrids->addWidget(StringGrid3, 3, 0);
+    freeformGrids->addWidget(MakeLabel(freeform, nullptr, "係数"), 2, 1);
+    freeformGrids->addWidget(StringGrid4, 3, 1);
+    auto* freeformLayout = new QVBoxLayout(freeform);
+    freeformLayout->addLayout(ButtonRow({BitBtn8, BitBtn9}));
+    freeformLayout->addLayout(freeformGrids);
+
+    // "円筒面など"
+    QWidget* cylinder = NewPage(PageControl1, "TabSheet5", "円筒面など");
+    StringGrid5 = MakeGrid(cylinder, "StringGrid5");
+    StringGrid6 = MakeGrid(cylinder, "StringGrid6");
+    BitBtn10 = MakeButton(cylinder, "BitBtn10", "表示");
+    BitBtn11 = MakeButton(cylinder, "BitBtn11", "データ確定");
+    BitBtn20 = MakeButton(cylinder, "BitBtn20", "近軸追跡");
+    BitBtn12 = MakeButton(cylinder, "BitBtn12", "表示");
+    BitBtn13 = MakeButton(cylinder, "BitBtn13", "確定");
+    auto* cylinderSide = new QVBoxLayout;
+    cylinderSide->addWidget(MakeLabel(cylinder, nullptr, "円筒面"));
+    for (const char* text : {"■種別　1＝Ｚ軸平面　傾角は0", "2＝Y軸平面　傾角は0", "3＝上記以外", "■曲率で入力して下さい"})
+        cylinderSide->addWidget(MakeLabel(cylinder, nullptr, text));
+    cylinderSide->addLayout(ButtonRow({BitBtn10, BitBtn11, BitBtn20}));
+    cylinderSide->addWidget(StringGrid5);
+    auto* fresnelSide = new QVBoxLayout;
+    fresnelSide->addWidget(MakeLabel(cylinder, nullptr, "フレネル面"));
+    for (const char* text : {"■種別　1＝フラットエッジ", "2＝曲面エッジ", "■0ゾーン＝中央部ゼロゾーンの高さ"})
+        fresnelSide->addWidget(MakeLabel(cylinder, nullptr, text));
+    fresnelSide->addLayout(ButtonRow({BitBtn12, BitBtn13}));
+    fresnelSide->addWidget(StringGrid6);
+    auto* cylinderLayout = new QHBoxLayout(cylinder);
+    cylinderLayout->addLayout(cylinderSide);
+    cylinderLayout->addLayout(fresnelSide);
+
+    // "開口形"
+    QWidget* aperture = NewPage(PageControl1, "TabSheet6", "開口形");
+    StringGrid7 = MakeGrid(aperture, "StringGrid7");
+    BitBtn14 = MakeButton(aperture, "BitBtn14", "表示");
+    BitBtn15 = MakeButton(aperture, "BitBtn15", "確定");
+    auto* apertureLayout = new QVBoxLayout(aperture);
+    apertureLayout->addWidget(
+        MakeLabel(aperture, nullptr, "■形状　Rect  Oval  UpperOval 　（ダブルクリックで順次変わります。）"));
+    apertureLayout->addLayout(ButtonRow({BitBtn14, BitBtn15}));
+    apertureLayout->addWidget(StringGrid7);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+    resize(1100, 600);
+
+    // The pages: the same components as the separate editors. Editing any page
+    // makes every trace of this window stale.
+    Basic = std::make_unique<BasicDataPage>(BasicDataGrid);
+    Aspheric = std::make_unique<AsphericPage>(AsphericalGrid);
+    NonCoaxial = std::make_unique<NonCoaxialPage>(StringGrid8, StringGrid9, StringGrid10);
+    Freeform = std::make_unique<FreeformPage>(StringGrid1, StringGrid2, StringGrid3, StringGrid4);
+    Cylinder = std::make_unique<CylinderPage>(StringGrid5);
+    Fresnel = std::make_unique<FresnelPage>(StringGrid6);
+    Aperture = std::make_unique<AperturePage>(StringGrid7);
+    Basic->ApplyButtons = {BitBtn3};
+    Aspheric->ApplyButtons = {BitBtn7};
+    NonCoaxial->ApplyButtons = {BitBtn17};
+    Freeform->ApplyButtons = {BitBtn9};
+    Cylinder->ApplyButtons = {BitBtn11};
+    Fresnel->ApplyButtons = {BitBtn13};
+    Aperture->ApplyButtons = {BitBtn15};
+    for (EditorPage* p : std::initializer_list<EditorPage*>{Basic.get(), Aspheric.get(), NonCoaxial.get(), Freeform.get(),
+                                                            Cylinder.get(), Fresnel.get(), Aperture.get()})
+        p->TraceButtons = {BitBtn18, BitBtn19, BitBtn20};
+    BasicDataGrid->SetDefaultColWidth(80);
+
+    OnClick(BitBtn1, [this] { BitBtn1Click(); });
+    OnClick(BitBtn2, [this] { BitBtn2Click(); });
+    OnClick(BitBtn3, [this] { BitBtn3Click(); });
+    OnClick(BitBtn4, [this] { BitBtn4Click(); });
+    OnClick(BitBtn5, [this] { BitBtn5Click(); });
+    OnClick(BitBtn6, [this] { BitBtn6Click(); });
+    OnClick(BitBtn7, [this] { BitBtn7Click(); });
+    OnClick(BitBtn8, [this] { BitBtn8Click(); });
+    OnClick(BitBtn9, [this] { BitBtn9Click(); });
+    OnClick(BitBtn10, [this] { BitBtn10Click(); });
+    OnClick(BitBtn11, [this] { BitBtn11Click(); });
+    OnClick(BitBtn12, [this] { BitBtn12Click(); });
+    OnClick(BitBtn13, [this] { BitBtn13Click(); });
+    OnClick(BitBtn14, [this] { BitBtn14Click(); });
+    OnClick(BitBtn15, [this] { BitBtn15Click(); });
+    OnClick(BitBtn16, [this] { BitBtn16Click(); });
+    OnClick(BitBtn17, [this] { BitBtn17Click(); });
+    OnClick(BitBtn18, [this] { BitBtn18Click(); });
+    OnClick(BitBtn19, [this] { BitBtn19Click(); });
+    OnClick(BitBtn20, [this] { BitBtn20Click(); });
+    OnClick(Button1, [this] { Button1Click(); });
+
+    BasicDataGrid->OnKeyPress = [this](char& key) { BasicDataGridKeyPress(key); };
+    BasicDataGrid->OnClick = [this] { BasicDataGridClick(); };
+    BasicDataGrid->OnDblClick = [this] { BasicDataGridDblClick(); };
+    BasicDataGrid->OnSetEditText = [this](int c, int r, const QString& t) { BasicDataGridSetEditText(c, r, t); };
+
+    AsphericalGrid->OnKeyPress = [this](char& key) { AsphericalGridKeyPress(key); };
+    AsphericalGrid->OnClick = [this] { AsphericalGridClick(); };
+    AsphericalGrid->OnDblClick = [this] { AsphericalGridDblClick(); };
+    AsphericalGrid->OnSetEditText = [this](int, int, const QString&) { Aspheric->MarkEdited(); };
+
+    for (StringGrid* g : {StringGrid8, StringGrid9, StringGrid10}) {
+        g->OnKeyPress = [this](char& key) { NonCoaxialGridKeyPress(key); };
+        g->OnDblClick = [this, g] { NonCoaxialGridDblClick(g); };
+        g->OnSetEditText = [this](int, int, const QString&) { NonCoaxial->MarkEdited(); };
+    }
+
+    for (StringGrid* g : {StringGrid1, StringGrid2, StringGrid3, StringGrid4}) {
+        g->OnKeyPress = [this](char& key) { FreeformGridKeyPress(key); };
+        g->OnClick = [this] { FreeformGridClick(); };
+        g->OnSetEditText = [this](int, int, const QString&) { Freeform->MarkEdited(); };
+    }
+    StringGrid1->OnDblClick = [this] { StringGrid1DblClick(); };
+
+    StringGrid5->OnKeyPress = [this](char& key) { StringGrid5KeyPress(key); };
+    StringGrid5->OnClick = [this] { StringGrid5Click(); };
+    StringGrid5->OnSetEditText = [this](int, int, const QString&) { Cylinder->MarkEdited(); };
+    StringGrid6->OnKeyPress = [this](char& key) { StringGrid6KeyPress(key); };
+    StringGrid6->OnClick = [this] { StringGrid6Click(); };
+    StringGrid6->OnSetEditText = [this](int, int, const QString&) { Fresnel->MarkEdited(); };
+
+    StringGrid7->OnKeyPress = [this](char& key) { StringGrid7KeyPress(key); };
+    StringGrid7->OnDblClick = [this] { StringGrid7DblClick(); };
+    StringGrid7->OnSetEditText = [this](int, int, const QString&) { Aperture->MarkEdited(); };
+}
+
+TUnitedDataForm::~TUnitedDataForm() = default;
+
+void TUnitedDataForm::FormCreate() {
+    for (StringGrid* g : {BasicDataGrid, AsphericalGrid, StringGrid1, StringGrid2, StringGrid3, StringGrid4, StringGrid5,
+                          StringGrid6, StringGrid7, StringGrid8, StringGrid9, StringGrid10})
+        g->SetDefaultRowHeight(20);
+    BitBtn1Click();
+    BitBtn4Click();
+    BitBtn10Click();
+    BitBtn12Click();
+    BitBtn14Click();
+    BitBtn16Click();
+    BitBtn8Click();
+}
+
+void TUnitedDataForm::RefreshFromModel() {
+    if (Basic->Mode == CurvatureMode::Curvature)
+        BitBtn2Click();
+    else
+        BitBtn1Click();
+    BitBtn4Click();
+    BitBtn8Click();
+    BitBtn10Click();
+    BitBtn12Click();
+    BitBtn14Click();
+    BitBtn16Click();
+    SetShownCaption();
+}
+
+void TUnitedDataForm::SetShownCaption() { SetCaption("統合表示 /" + FromQ(SjisToQ(CurrentSystem().SystemName))); }
+
+// Basic page.
+
+void TUnitedDataForm::BitBtn1Click() { Basic->Show(CurrentSystem(), CurvatureMode::Radius); }
+
+void TUnitedDataForm::BitBtn2Click() { Basic->Show(CurrentSystem(), CurvatureMode::Curvature); }
+
+void TUnitedDataForm::BitBtn3Click() {
+    Basic->Apply(CurrentSystem());
+    RefreshAll();
+}
+
+void TUnitedDataForm::BitBtn5Click() { DeleteSurfaceOfRow(BasicDataGrid->Row()); }
+
+void TUnitedDataForm::BitBtn6Click() { InsertSurfaceAtRow(BasicDataGrid->Row()); }
+
+void TUnitedDataForm::BitBtn18Click() {
+    Basic->Apply(CurrentSystem());
+    RefreshAll();
+    ParAxialFullTrace();
+    TraceCaptionsBlack();
+    ShowTraceResults();
+}
+
+void TUnitedDataForm::ShowTraceResults() {
+    const TOptSystem& sys = CurrentSystem();
+    Label24->setText(ToQ("焦点距離： " + G(sys.FocalLength[0], 7, 4)));
+    Label25->setText(ToQ("BFL： " + G(sys.BackFocus[0], 7, 4)));
+    Label26->setText(ToQ("F: " + G(ParaxialFNumber(sys), 7, 4)));
+}
+
+void TUnitedDataForm::TraceCaptionsBlack() {
+    for (QPushButton* b : {BitBtn18, BitBtn19, BitBtn20}) SetCaptionColor(b, clr::Black);
+}
+
+void TUnitedDataForm::Button1Click() {
+    SetGlassTargetMedium(BasicDataGrid->Row() - 1);
+    ShowGlassWindow();
+}
+
+void TUnitedDataForm::BasicDataGridKeyPress(char& key) {
+    if (IsEnter(key)) BitBtn3Click();
+}
+
+void TUnitedDataForm::BasicDataGridClick() {
+    SetGlassTargetMedium(BasicDataGrid->Row() - 1);
+    BitBtn3Click();
+}
+
+void TUnitedDataForm::BasicDataGridDblClick() {
+    if (BasicDataGrid->Col() == BasicDataPage::ColGlass) Button1Click();
+}
+
+void TUnitedDataForm::BasicDataGridSetEditText(int, int, const QString&) { Basic->MarkEdited(); }
+
+// Aspheric page.
+
+void TUnitedDataForm::BitBtn4Click() { Aspheric->Show(CurrentSystem()); }
+
+void TUnitedDataForm::BitBtn7Click() {
+    Aspheric->Apply(CurrentSystem());
+    BitBtn4Click();
+    RefreshAll();
+}
+
+void TUnitedDataForm::BitBtn19Click() {
+    Aspheric->Apply(CurrentSystem());
+    BitBtn4Click();
+    ParAxialFullTrace();
+    RefreshAll();
+    TraceCaptionsBlack();
+}
+
+void TUnitedDataForm::AsphericalGridKeyPress(char& key) {
+    if (!IsEnter(key)) return;
+    Aspheric->Apply(CurrentSystem());
+    RefreshAll();
+}
+
+void TUnitedDataForm::AsphericalGridClick() {
+    Aspheric->Apply(CurrentSystem());
+    RefreshAll();
+}
+
+void TUnitedDataForm::AsphericalGridDblClick() { Aspheric->DoubleClick(); }
+
+// Non-coaxial page.
+
+void TUnitedDataForm::BitBtn16Click() { NonCoaxial->Show(CurrentSystem()); }
+
+void TUnitedDataForm::BitBtn17Click() {
+    TOptSystem& sys = CurrentSystem();
+    NonCoaxial->Apply(sys);
+    UpdateNonCoaxial(sys);
+    RefreshAll();
+    BitBtn16Click();
+}
+
+void TUnitedDataForm::NonCoaxialGridKeyPress(char& key) {
+    if (IsEnter(key)) BitBtn17Click();
+}
+
+void TUnitedDataForm::NonCoaxialGridDblClick(StringGrid* grid) { NonCoaxial->DoubleClick(grid); }
+
+// Arbitrary-order page.
+
+void TUnitedDataForm::BitBtn8Click() { Freeform->Show(CurrentSystem()); }
+
+void TUnitedDataForm::BitBtn9Click() {
+    Freeform->Apply(CurrentSystem());
+    BitBtn8Click();
+    RefreshAll();
+}
+
+void TUnitedDataForm::FreeformGridKeyPress(char& key) {
+    if (!IsEnter(key)) return;
+    Freeform->Apply(CurrentSystem());
+    RefreshAll();
+}
+
+void TUnitedDataForm::FreeformGridClick() { BitBtn9Click(); }
+
+void TUnitedDataForm::StringGrid1DblClick() { Freeform->DoubleClick(StringGrid1); }
+
+// Cylinder and Fresnel page.
+
+void TUnitedDataForm::BitBtn10Click() { Cylinder->Show(CurrentSystem()); }
+
+void TUnitedDataForm::BitBtn11Click() {
+    Cylinder->Apply(CurrentSystem());
+    BitBtn10Click();
+    RefreshAll();
+}
+
+void TUnitedDataForm::BitBtn20Click() {
+    Cylinder->Apply(CurrentSystem());
+    BitBtn10Click();
+    ParAxialFullTrace();
+    RefreshAll();
+    TraceCaptionsBlack();
+}
+
+void TUnitedDataForm::BitBtn12Click() { Fresnel->Show(CurrentSystem()); }
+
+void TUnitedDataForm::BitBtn13Click() {
+    Fresnel->Apply(CurrentSystem());
+    BitBtn12Click();
+    RefreshAll();
+}
+
+void TUnitedDataForm::StringGrid5KeyPress(char& key) {
+    if (!IsEnter(key)) return;
+    Cylinder->Apply(CurrentSystem());
+    RefreshAll();
+}
+
+void TUnitedDataForm::StringGrid5Click() {
+    Cylinder->Apply(CurrentSystem());
+    RefreshAll();
+}
+
+void TUnitedDataForm::StringGrid6KeyPress(char& key) {
+    if (!IsEnter(key)) return;
+    Fresnel->Apply(CurrentSystem());
+    RefreshAll();
+}
+
+void TUnitedDataForm::StringGrid6Click() { BitBtn13Click(); }
+
+// Aperture page.
+
+void TUnitedDataForm::BitBtn14Click() { Aperture->Show(CurrentSystem()); }
+
+void TUnitedDataForm::BitBtn15Click() {
+    Aperture->Apply(CurrentSystem());
+    BitBtn14Click();
+    RefreshAll();
+}
+
+void TUnitedDataForm::StringGrid7KeyPress(char& key) {
+    if (IsEnter(key)) BitBtn15Click();
+}
+
+void TUnitedDataForm::StringGrid7DblClick() { Aperture->DoubleClick(); }
+
+}  // namespace velm
