@@ -170,8 +170,12 @@ TEST(OptimisationWindows, CorrectionWindowWorksItsGrid) {
     EXPECT_EQ(g->CellText(18, 0), "メリット");
     EXPECT_NE(g->CellText(19, 3), "");
     const std::vector<Real> before = Curvatures();
+    f.CheckBox1->setChecked(true);  // "スポット図同期": the spot diagram follows the rewrite
+    Windows().SpotForm->Edit7->clear();
     f.Button7->click();
+    f.CheckBox1->setChecked(false);
     EXPECT_FALSE(IsRed(f.Button7));
+    EXPECT_FALSE(Windows().SpotForm->Edit7->text().isEmpty());
     const std::vector<Real> after = Curvatures();
     EXPECT_NE(after[0], before[0]);
     EXPECT_EQ(FloatToStr(after[1]), FloatToStr(before[1]));  // the fixed surface
