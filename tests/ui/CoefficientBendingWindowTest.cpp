@@ -132,15 +132,16 @@ TEST_F(CoefficientBendingWindowTest, BendingTheTripletFrontElementAndConfirming)
     EXPECT_EQ(CurrentSystem().Surface(1).Radius, confirmed->Surface(1).Radius);
 }
 
-TEST_F(CoefficientBendingWindowTest, DISABLED_GraphDrawsTheTickedSeriesInTheirColours) {
+TEST_F(CoefficientBendingWindowTest, GraphDrawsTheTickedSeriesInTheirColours) {
     OpenExample("cooke-triplet.lns");
     bending->ShowForm();
     bending->PageControl1->setCurrentIndex(1);
     bending->SpinEdit1->SetValue(3);
     bending->SpinEdit2->SetValue(4);
     bending->Button1->click();
-    bending->ScrollBar1->setValue(1);  // the smallest scale: every series leaves the centre
-    EXPECT_EQ(bending->Label6->text(), "0.01");
+    // The largest scale keeps the triplet's totals (all below 10) inside the graph.
+    bending->ScrollBar1->setValue(1000);
+    EXPECT_EQ(bending->Label6->text(), "10");
     bending->PaintBox1->resize(400, 300);
     std::set<uint32_t> colours = Colours(bending->PaintBox1->RenderToImage());
     EXPECT_TRUE(colours.count(clr::Black));

@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(LongitudinalBendingWindowTest, DISABLED_LongitudinalWindowLimitsForOneSurface) {
+TEST_F(LongitudinalBendingWindowTest, LongitudinalWindowLimitsForOneSurface) {
     bending2->FormCreate();
     bending2->ShowForm();
     EXPECT_EQ(bending2->SpinEdit1->MaxValue(), 2);
