@@ -245,9 +245,14 @@ Real FindChiefHeight(TOptSystem& sys, TD3Ray& ray, int k, Real target) {
         trial.Dir = ray.Dir;
         TraceRay(sys, trial, 0);  // a failed trial still steers by the height it reached
         const Real h = trial.GetHitHeight(k);
+        const Real hiBefore = hi, loBefore = lo;
         if (target < h) hi = mid;
         if (target > h) lo = mid;
         if (std::fabs(target - h) <= 0.01L || target == h || iteration > 2000) break;
+        // Once the interval cannot shrink any more (it has collapsed to neighbouring
+        // numbers, or the height is not a number) every further step would trace the same
+        // trial ray again and end with the same mid: stop now.
+        if (hi == hiBefore && lo == loBefore) break;
     }
     return mid;
 }
