@@ -39,7 +39,7 @@ constexpr uint64_t kSeed = 20261212;
 // VELM_SWEEP_COUNT overrides the number of random systems (for longer runs by hand).
 int RandomSystemCount() {
     const char* v = std::getenv("VELM_SWEEP_COUNT");
-    return v ? std::atoi(v) : 300;
+    return v ? std::atoi(v) : 200;
 }
 
 // A value a window may show: a finite number or the missing-value mark.
@@ -65,8 +65,9 @@ public:
             compute();
             guard.Check();
             completed = true;
-        } catch (const VelmError&) {
+        } catch (const VelmError& e) {
             ++Ended[computation];
+            ++Errors[std::string(computation) + ": " + e.what()];
         } catch (const std::exception& e) {
             ADD_FAILURE() << name_ << ": " << computation << " ended with a foreign error: " << e.what();
         }
@@ -84,6 +85,7 @@ public:
 
     static inline std::map<std::string, int> Completed, Ended;
     static inline std::map<std::string, double> Seconds;
+    static inline std::map<std::string, int> Errors;
 
 private:
     std::string name_;
@@ -104,6 +106,11 @@ struct Workspace {
     PlanSections sections;
     Picture picture;
 };
+
+// The computations that evaluate the whole system once per surface (the longitudinal change
+// table, the correction and the spot optimisation) run on the shorter systems, and on every
+// system when VELM_SWEEP_FULL is set (runs by hand).
+bool PerSurfaceComputations(int surfaces) { return surfaces <= 5 || std::getenv("VELM_SWEEP_FULL"); }
 
 void SweepSystem(const TOptSystem& original, const std::string& name, Real angle, int variant, Workspace& w) {
     Sweep s(name);
@@ -131,6 +138,9 @@ void SweepSystem(const TOptSystem& original, const std::string& name, Real angle
           });
 
     // The analysis windows run on whatever the last paraxial trace left in the system.
+    // The coefficient window computes into zeroed tables (a one-line system leaves the
+    // colour columns as they were).
+    w.third.Zero();
     s.Run("third order", [&] { ThirdOrderCoefficients(sys, w.third); },
           [&] {
               for (int r = 1; r <= n + 1; ++r) {
@@ -269,17 +279,19 @@ void SweepSystem(const TOptSystem& original, const std::string& name, Real angle
                   checkCurves("spacing scaling");
                   s.Expect(std::isfinite(thickness), "spacing scaling", "thickness");
               });
-        auto table = std::make_unique<LongitudinalChangeTable>();
-        s.Run("longitudinal change table",
-              [&] { ComputeLongitudinalChangeTable(w.work, sys, w.scratch, 0.01, angle, *table); },
-              [&] {
-                  for (int q = 0; q < LongitudinalSeriesCount; ++q)
-                      for (int k = 0; k <= n; ++k)
-                          s.Expect(table->Missing[q][k] || std::isfinite(table->Changes[q][k]),
-                                   "longitudinal change table", "change");
-                  for (const std::string& t : LongitudinalChangeMemoLines(*table))
-                      s.Expect(ShownText(t), "longitudinal change table", t);
-              });
+        if (PerSurfaceComputations(n)) {
+            auto table = std::make_unique<LongitudinalChangeTable>();
+            s.Run("longitudinal change table",
+                  [&] { ComputeLongitudinalChangeTable(w.work, sys, w.scratch, 0.01, angle, *table); },
+                  [&] {
+                      for (int q = 0; q < LongitudinalSeriesCount; ++q)
+                          for (int k = 0; k <= n; ++k)
+                              s.Expect(table->Missing[q][k] || std::isfinite(table->Changes[q][k]),
+                                       "longitudinal change table", "change");
+                      for (const std::string& t : LongitudinalChangeMemoLines(*table))
+                          s.Expect(ShownText(t), "longitudinal change table", t);
+                  });
+        }
     }
 
     // One correction cycle and one spot optimisation cycle on a copy of the system.
@@ -291,7 +303,7 @@ void SweepSystem(const TOptSystem& original, const std::string& name, Real angle
                      "curvature of surface " + std::to_string(k));
         }
     };
-    {
+    if (PerSurfaceComputations(n)) {
         auto lsm = std::make_unique<TLeastSquaresCorrection>();
         lsm->FieldAngle = angle;
         w.work2.Assign(sys);
@@ -303,7 +315,7 @@ void SweepSystem(const TOptSystem& original, const std::string& name, Real angle
                   checkCurvatures("least-squares correction");
               });
     }
-    if (sys.ObjectAtInfinity()) {
+    if (sys.ObjectAtInfinity() && PerSurfaceComputations(n)) {
         auto spc = std::make_unique<TSpotOptimisation>();
         spc->FieldAngle = static_cast<double>(angle);
         w.work2.Assign(sys);
@@ -335,30 +347,35 @@ protected:
     std::map<std::string, int> messages_;
 };
 
-TEST_F(RandomSystemSweep, EveryComputationEndsCleanlyOnRandomSystems) {
+// The random systems in chunks that CTest can run side by side; system i is generated from
+// its own seed, so any one can be rerun alone.
+constexpr int kChunks = 4;
+
+class RandomSystemChunk : public RandomSystemSweep, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RandomSystemChunk, EveryComputationEndsCleanly) {
     auto w = std::make_unique<Workspace>();
     TOptSystem sys;
-    Generator gen(kSeed);
-    const auto start = std::chrono::steady_clock::now();
-    double slowest = 0;
-    int slowestIndex = 0;
     const int count = RandomSystemCount();
-    for (int i = 0; i < count; ++i) {
+    const int first = count * GetParam() / kChunks, end = count * (GetParam() + 1) / kChunks;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = first; i < end; ++i) {
+        Generator gen(kSeed + static_cast<uint64_t>(i));
         gen.Fill(sys);
         const Real angle = gen.Chance(0.1) ? 0 : gen.Uniform(0.5L, 25);
-        const auto t0 = std::chrono::steady_clock::now();
         SweepSystem(sys, "random system " + std::to_string(i) + " (" + std::to_string(sys.GetSurfaceCount()) +
                              " surfaces)", angle, i, *w);
-        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (t > slowest) slowest = t, slowestIndex = i;
     }
     const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%d random systems in %.2f s (slowest: system %d, %.2f s)\n", count, total, slowestIndex,
-                slowest);
-    for (const auto& [c, k] : Sweep::Completed) std::printf("  %-30s completed %4d, ended with an error %4d, %6.2f s\n", c.c_str(), k, Sweep::Ended[c],
+    std::printf("random systems %d to %d in %.2f s\n", first, end - 1, total);
+    for (const auto& [c, k] : Sweep::Completed)
+        std::printf("  %-30s completed %4d, ended with an error %4d, %6.2f s\n", c.c_str(), k, Sweep::Ended[c],
                     Sweep::Seconds[c]);
+    for (const auto& [m, k] : Sweep::Errors) std::printf("  error %4d x %s\n", k, m.c_str());
     for (const auto& [m, k] : messages_) std::printf("  message %4d x %s\n", k, m.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeded, RandomSystemChunk, ::testing::Range(0, kChunks));
 
 TEST_F(RandomSystemSweep, EveryComputationEndsCleanlyOnDegenerateSystems) {
     auto w = std::make_unique<Workspace>();

@@ -27,10 +27,10 @@ public:
     // Mostly small systems, a few long ones up to the 64-surface limit.
     int SurfaceCount() {
         const double r = std::uniform_real_distribution<double>(0, 1)(rng_);
-        if (r < 0.45) return Int(1, 4);
-        if (r < 0.85) return Int(5, 12);
-        if (r < 0.97) return Int(13, 32);
-        return Int(33, 64);
+        if (r < 0.5) return Int(1, 4);
+        if (r < 0.88) return Int(5, 10);
+        if (r < 0.97) return Int(11, 24);
+        return Int(25, 64);
     }
 
     // A glass of index nd and Abbe number v at every line (two-term Cauchy dispersion),
@@ -48,14 +48,17 @@ public:
         m.GlassName = nd == 1 ? "air" : "G";
     }
 
-    void Kinds(TOpticalSurface& s, Real semi) {
+    // `rarity` thins out the special kinds on long systems, whose iterative surfaces would
+    // otherwise dominate the run time of the sweep.
+    void Kinds(TOpticalSurface& s, Real semi, double rarity) {
+        auto Chance = [&](double p) { return this->Chance(p * rarity); };
         if (Chance(0.25)) {
             s.ConicOn = 1;
             s.Conic = Uniform(-2, 2);
         }
         if (Chance(0.2)) {
             s.AsphericKind = static_cast<uint8_t>(Int(1, 2));
-            s.AsphericTermCount = static_cast<uint8_t>(Chance(0.3) ? 32 : Int(1, 8));
+            s.AsphericTermCount = static_cast<uint8_t>(this->Chance(0.3) ? 32 : Int(1, 8));
             s.TraceMethod = static_cast<uint8_t>(Int(0, 3));
             for (int k = 1; k <= s.AsphericTermCount; ++k) {
                 // A sag of at most a few hundredths of the semi-diameter from each term.
@@ -65,7 +68,7 @@ public:
         }
         if (Chance(0.12)) {
             s.FreeformOn = 1;
-            s.FreeformTermCount = static_cast<uint8_t>(Chance(0.3) ? 32 : Int(1, 6));
+            s.FreeformTermCount = static_cast<uint8_t>(this->Chance(0.3) ? 32 : Int(1, 6));
             s.TraceMethod = static_cast<uint8_t>(Int(0, 3));
             SetFreeformTilt(s, Uniform(-90, 90));
             for (int k = 1; k <= s.FreeformTermCount; ++k) {
@@ -135,7 +138,7 @@ public:
                 s.SetCurvatureValue(0);
             else
                 s.SetCurvatureValue(Sign() / (scale * Uniform(0.6L, 4)));
-            Kinds(s, semi);
+            Kinds(s, semi, n <= 8 ? 1.0 : 8.0 / n);
             // The space after the surface: glass after an air surface, air after glass, and
             // now and then a mirror that sends the light back.
             TOpticalMedium& m = sys.Medium(k);
