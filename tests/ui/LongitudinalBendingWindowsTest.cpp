@@ -14,6 +14,8 @@
 #include "design/BendingForm.h"
 #include "design/BendingForm2.h"
 #include "design/CoefficientBending.h"
+#include "design/LSMForm.h"
+#include "design/SPCForm.h"
 #include "widgets/StringGrid.h"
 #include "trace/Paraxial.h"
 #include "widgets/Form.h"
@@ -213,6 +215,14 @@ TEST_F(LongitudinalBendingWindowTest, MenuItemShowsTheWindowAndItsButtonTheChang
     EXPECT_TRUE(bending2->isVisible());
     bending2->Button7->click();
     EXPECT_TRUE(bendAbe->isVisible());
+    // "変化表" and "スポットによる最適化" show the correction windows.
+    ASSERT_TRUE(bending2->Button5->isEnabled() && bending2->Button6->isEnabled());
+    bending2->Button5->click();
+    bending2->Button6->click();
+    EXPECT_TRUE(Windows().LSMForm->isVisible());
+    EXPECT_TRUE(Windows().SPCForm->isVisible());
+    Windows().LSMForm->hide();
+    Windows().SPCForm->hide();
 }
 
 }  // namespace
