@@ -7,6 +7,7 @@
 #include "model/MathHelpers.h"
 #include "platform/Errors.h"
 #include "trace/D3Ray.h"
+#include "trace/PreparedTrace.h"
 #include "trace/RayTrace.h"
 
 namespace velm {
@@ -74,9 +75,9 @@ void TraceGrid(TOptSystem& sys, TOptSystem& scratch, int gridSide, Real diameter
                DirectionOf direction, TSpotRayTables& t, SpotRays& r) {
     const int count = gridSide * gridSide;
     const int centre = count / 2 + 1;
+    const TPreparedTrace systemTrace(sys, line), imageTrace(scratch, line);
     for (int j = 1; j <= count; ++j) {
         TD3Ray& ray = *r.ray;
-        ray.Reset();
         ray.PupilPos = sys.EntrancePupilPos;
         SpotGridPoint(gridSide, diameter, j, ray.Pos.y, ray.Pos.z);
         ray.Pos.x = 0;
@@ -84,18 +85,9 @@ void TraceGrid(TOptSystem& sys, TOptSystem& scratch, int gridSide, Real diameter
         bool passed;
         if (j == centre) {
             OptionScope noCheck(sys.RayRangeCheck, 0);
-            passed = TraceRay(sys, ray, line);
+            passed = systemTrace.Trace(sys, ray);
         } else {
-            passed = TraceRay(sys, ray, line);
-        }
-        if (!passed) {
-            t.PosX.at(field, line, j) = ray.Pos.x;
-            t.PosY.at(field, line, j) = t.PosZ.at(field, line, j) = FailedRayMark;
-            t.DirL.at(field, line, j) = ray.Dir.x;
-            t.DirM.at(field, line, j) = ray.Dir.y;
-            t.DirN.at(field, line, j) = ray.Dir.z;
-            t.SpotY.at(field, line, j) = t.SpotZ.at(field, line, j) = FailedRayMark;
-            continue;
+            passed = systemTrace.Trace(sys, ray);
         }
         t.PosX.at(field, line, j) = ray.Pos.x;
         t.PosY.at(field, line, j) = ray.Pos.y;
@@ -103,9 +95,19 @@ void TraceGrid(TOptSystem& sys, TOptSystem& scratch, int gridSide, Real diameter
         t.DirL.at(field, line, j) = ray.Dir.x;
         t.DirM.at(field, line, j) = ray.Dir.y;
         t.DirN.at(field, line, j) = ray.Dir.z;
-        if (ContinueToImage(scratch, ray.Pos, ray.Dir, line, *r.cont)) {
-            t.SpotY.at(field, line, j) = r.cont->Pos.y;
-            t.SpotZ.at(field, line, j) = r.cont->Pos.z;
+        if (!passed) {
+            t.PosZ.at(field, line, j) = FailedRayMark;
+            t.SpotY.at(field, line, j) = t.SpotZ.at(field, line, j) = FailedRayMark;
+            continue;
+        }
+        // On to the image plane: a second record starting where the first one ended.
+        TD3Ray& cont = *r.cont;
+        cont.PupilPos = scratch.EntrancePupilPos;
+        cont.Pos = ray.Pos;
+        cont.Dir = ray.Dir;
+        if (imageTrace.Trace(scratch, cont)) {
+            t.SpotY.at(field, line, j) = cont.Pos.y;
+            t.SpotZ.at(field, line, j) = cont.Pos.z;
         } else {
             t.SpotY.at(field, line, j) = t.SpotZ.at(field, line, j) = FailedRayMark;
         }
