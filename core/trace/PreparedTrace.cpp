@@ -32,7 +32,8 @@ TPreparedTrace::TPreparedTrace(const TOptSystem& sys, int line) : line_(line) {
         const bool conic = s.ConicOn == 1;
         p.c = s.Curvature;
         p.cc = conic ? (s.Conic - 1) * p.c : 0;
-        p.kk = conic ? s.Conic : 1;
+        p.ckk = p.c * (conic ? s.Conic : 1);
+        p.minusC = -p.c;
         const Real rim = s.Diameter / 2;
         p.rimSq = rim * rim;
         p.obscured = s.CentralObscuration > 0;
@@ -40,6 +41,7 @@ TPreparedTrace::TPreparedTrace(const TOptSystem& sys, int line) : line_(line) {
         p.holeSq = hole * hole;
         p.mu = sys.Medium(k - 1).Index[line] / sys.Medium(k).Index[line];
         p.absMu = std::fabs(p.mu);
+        p.muSq = p.mu * p.mu;
     }
 }
 
@@ -76,7 +78,7 @@ bool TPreparedTrace::Trace(TOptSystem& sys, TD3Ray& ray) const {
         Real t = 0;
         if (std::fabs(C) >= 1e-30L && !surfaces::ChooseRoot(A, B, C, dx, fishEye, t)) return fail(px, pz);
         const Real hx = fx + t * dx, hy = fy + t * dy, hz = fz + t * dz;
-        Real nx = 1 - s.c * s.kk * hx, ny = -s.c * hy, nz = -s.c * hz;
+        Real nx = 1 - s.ckk * hx, ny = s.minusC * hy, nz = s.minusC * hz;
         const Real inv = 1 / std::sqrt(nx * nx + ny * ny + nz * nz);
         nx *= inv;
         ny *= inv;
@@ -92,7 +94,7 @@ bool TPreparedTrace::Trace(TOptSystem& sys, TD3Ray& ray) const {
         // Snell's law in vector form (a mirror by its negative index ratio).
         const Real cosIn = dx * nx + dy * ny + dz * nz;
         const Real sinSqIn = 1 - cosIn * cosIn;
-        const Real sinSqOut = s.mu * s.mu * sinSqIn;
+        const Real sinSqOut = s.muSq * sinSqIn;
         const Real cosSqOut = 1 - sinSqOut;
         if (cosSqOut < 0) return fail(px, pz);  // total reflection
         Real cosOut = std::sqrt(cosSqOut);

@@ -27,10 +27,11 @@ public:
 private:
     struct SurfaceConstants {
         Real gap;          // distance from the previous vertex (surface 1: the launch plane)
-        Real c, cc, kk;    // curvature, (K - 1) c for a conic (else 0), K (else 1)
+        Real c, cc;        // curvature, (K - 1) c for a conic (else 0)
+        Real ckk, minusC;  // c K (c for a sphere) and -c: the normal's factors
         Real rimSq;        // (Diameter / 2)^2
         Real holeSq;       // (CentralObscuration / 2)^2, when there is an obscuration
-        Real mu, absMu;    // index ratio before / after the surface, for the line
+        Real mu, absMu, muSq;  // index ratio before / after the surface, for the line
         bool obscured;     // CentralObscuration > 0
     };
     int line_;
