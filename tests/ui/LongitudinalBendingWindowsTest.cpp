@@ -11,7 +11,10 @@
 
 #include "BendingWindowFixture.h"
 #include "design/BendAbeForm.h"
+#include "design/BendingForm.h"
 #include "design/BendingForm2.h"
+#include "design/CoefficientBending.h"
+#include "widgets/StringGrid.h"
 #include "trace/Paraxial.h"
 #include "widgets/Form.h"
 #include "widgets/PaintBox.h"
@@ -137,6 +140,34 @@ TEST_F(LongitudinalBendingWindowTest, IncidenceAngleTenths) {
     EXPECT_EQ(bending2->Edit6->text(), "0");
     EXPECT_EQ(bending2->FieldAngle, 12);
     bending2->SpinEdit4->SetValue(0);
+}
+
+// A glass plate has no focus: the paraxial trace fails once with its message, and the
+// readouts and the coefficient table mark the values they do not have.
+TEST_F(LongitudinalBendingWindowTest, AFailedParaxialTraceLeavesMarkedReadoutsAndTableCells) {
+    OpenExample("singlet.lns");
+    CurrentSystem().Surface(1).SetCurvatureValue(0);
+    CurrentSystem().Surface(2).SetCurvatureValue(0);
+    bending2->ShowForm();
+    bending2->SpinEdit1->SetValue(1);
+    bending2->SpinEdit2->SetValue(2);
+    dialogs.Clear();
+    bending2->Button1->click();
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{ParaxialFailedMessage});
+    EXPECT_TRUE(dialogs.Errors().empty());
+    EXPECT_EQ(bending2->Edit10->text().toStdString(), MissingValueText);
+    EXPECT_EQ(bending2->Edit11->text().toStdString(), MissingValueText);
+
+    TBendingForm* coefficients = Windows().BendingForm;
+    coefficients->ShowForm();
+    coefficients->SpinEdit1->SetValue(1);
+    coefficients->SpinEdit2->SetValue(2);
+    dialogs.Clear();
+    coefficients->Button1->click();
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{ParaxialFailedMessage});
+    EXPECT_EQ(coefficients->StringGrid1->CellText(3, 1), MissingValueText);
+    EXPECT_EQ(coefficients->StringGrid1->CellText(1, 6), "0") << "the curvatures are known";
+    coefficients->hide();
 }
 
 // ---------------------------------------------------------------- TBendAbeForm
