@@ -16,8 +16,10 @@ namespace velm::test {
 
 class CliCheck {
 public:
-    CliCheck()
-        : dir_(std::filesystem::temp_directory_path() / ("velm-ui-cli-" + std::to_string(::getpid()))) {
+    CliCheck() {
+        static int made = 0;  // each checker has a folder of its own
+        dir_ = std::filesystem::temp_directory_path() /
+               ("velm-ui-cli-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
         std::filesystem::create_directories(dir_);
     }
     ~CliCheck() { std::filesystem::remove_all(dir_); }
