@@ -23,8 +23,10 @@ std::string RunCorrect(const std::vector<std::string>& argv) {
     std::vector<CycleFigures> report;
     report.push_back(meter.Measure(sys, 0));
     for (int c = 1; c <= cycles; ++c) {
-        if (!lsm.Cycle(method, sys, MergeSystem())) IndeterminateCycle(c);
-        report.push_back(meter.Measure(sys, c));
+        RunCycle(c, [&] {
+            if (!lsm.Cycle(method, sys, MergeSystem())) IndeterminateCycle(c);
+            report.push_back(meter.Measure(sys, c));
+        });
     }
     SaveLensDataFile(output, sys);
     return CycleReport("correct", output, method, angle, report, args.Json());

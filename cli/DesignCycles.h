@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "Args.h"
+#include "Commands.h"
 #include "analysis/SpotDiagram.h"
 #include "design/LeastSquaresCorrection.h"
 #include "model/OptSystem.h"
+#include "platform/Errors.h"
 
 namespace velm::cli {
 
@@ -32,6 +34,17 @@ private:
 
 // A cycle whose solve was indeterminate ends the command; nothing is written.
 [[noreturn]] void IndeterminateCycle(int cycle);
+
+// Runs one cycle; a computation fault in it (a step that sent the system where rays or
+// curves overflow) ends the command with the cycle's number, and nothing is written.
+template <class F>
+void RunCycle(int cycle, F&& step) {
+    try {
+        step();
+    } catch (const VelmError& e) {
+        throw CommandFailed("cycle " + std::to_string(cycle) + ": " + e.what() + " (nothing was written)");
+    }
+}
 
 // "--method normal|qr".
 SolveMethod ParseMethod(const Args& args);

@@ -49,13 +49,15 @@ std::string RunOptimize(const std::vector<std::string>& argv) {
     TSpotData& spots = meter.Spots();
     const SpotComputation computeSpots = [&] { return ComputeSpots(sys, MergeSystem(), spots); };
     for (int c = 1; c <= cycles; ++c) {
-        if (!opt.BuildEquations(sys, MergeSystem(), spots, computeSpots))
-            throw CommandFailed("the spot diagram needs an object at infinity");
-        const auto x = opt.Solve(method);
-        if (!x) IndeterminateCycle(c);
-        opt.Apply(*x, sys);
-        report.push_back(meter.Measure(sys, c));
-        opt.WorkSystem->Assign(sys);
+        RunCycle(c, [&] {
+            if (!opt.BuildEquations(sys, MergeSystem(), spots, computeSpots))
+                throw CommandFailed("the spot diagram needs an object at infinity");
+            const auto x = opt.Solve(method);
+            if (!x) IndeterminateCycle(c);
+            opt.Apply(*x, sys);
+            report.push_back(meter.Measure(sys, c));
+            opt.WorkSystem->Assign(sys);
+        });
     }
     SaveLensDataFile(output, sys);
     return CycleReport("optimize", output, method, angle, report, args.Json());

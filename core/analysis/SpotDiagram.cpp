@@ -7,6 +7,7 @@
 #include "model/MathHelpers.h"
 #include "platform/Errors.h"
 #include "trace/D3Ray.h"
+#include "trace/PreparedTrace.h"
 #include "trace/RayTrace.h"
 
 namespace velm {
@@ -74,9 +75,9 @@ void TraceGrid(TOptSystem& sys, TOptSystem& scratch, int gridSide, Real diameter
                DirectionOf direction, TSpotRayTables& t, SpotRays& r) {
     const int count = gridSide * gridSide;
     const int centre = count / 2 + 1;
+    const TPreparedTrace systemTrace(sys, line), imageTrace(scratch, line);
     for (int j = 1; j <= count; ++j) {
         TD3Ray& ray = *r.ray;
-        ray.Reset();
         ray.PupilPos = sys.EntrancePupilPos;
         SpotGridPoint(gridSide, diameter, j, ray.Pos.y, ray.Pos.z);
         ray.Pos.x = 0;
@@ -84,18 +85,9 @@ void TraceGrid(TOptSystem& sys, TOptSystem& scratch, int gridSide, Real diameter
         bool passed;
         if (j == centre) {
             OptionScope noCheck(sys.RayRangeCheck, 0);
-            passed = TraceRay(sys, ray, line);
+            passed = systemTrace.Trace(sys, ray);
         } else {
-            passed = TraceRay(sys, ray, line);
-        }
-        if (!passed) {
-            t.PosX.at(field, line, j) = ray.Pos.x;
-            t.PosY.at(field, line, j) = t.PosZ.at(field, line, j) = FailedRayMark;
-            t.DirL.at(field, line, j) = ray.Dir.x;
-            t.DirM.at(field, line, j) = ray.Dir.y;
-            t.DirN.at(field, line, j) = ray.Dir.z;
-            t.SpotY.at(field, line, j) = t.SpotZ.at(field, line, j) = FailedRayMark;
-            continue;
+            passed = systemTrace.Trace(sys, ray);
         }
         t.PosX.at(field, line, j) = ray.Pos.x;
         t.PosY.at(field, line, j) = ray.Pos.y;
@@ -103,9 +95,19 @@ void TraceGrid(TOptSystem& sys, TOptSystem& scratch, int gridSide, Real diameter
         t.DirL.at(field, line, j) = ray.Dir.x;
         t.DirM.at(field, line, j) = ray.Dir.y;
         t.DirN.at(field, line, j) = ray.Dir.z;
-        if (ContinueToImage(scratch, ray.Pos, ray.Dir, line, *r.cont)) {
-            t.SpotY.at(field, line, j) = r.cont->Pos.y;
-            t.SpotZ.at(field, line, j) = r.cont->Pos.z;
+        if (!passed) {
+            t.PosZ.at(field, line, j) = FailedRayMark;
+            t.SpotY.at(field, line, j) = t.SpotZ.at(field, line, j) = FailedRayMark;
+            continue;
+        }
+        // On to the image plane: a second record starting where the first one ended.
+        TD3Ray& cont = *r.cont;
+        cont.PupilPos = scratch.EntrancePupilPos;
+        cont.Pos = ray.Pos;
+        cont.Dir = ray.Dir;
+        if (imageTrace.Trace(scratch, cont)) {
+            t.SpotY.at(field, line, j) = cont.Pos.y;
+            t.SpotZ.at(field, line, j) = cont.Pos.z;
         } else {
             t.SpotY.at(field, line, j) = t.SpotZ.at(field, line, j) = FailedRayMark;
         }
@@ -181,6 +183,49 @@ void PhaseSinCos(Real x, Real& s, Real& c) {
     }
 }
 
+// The cosine alone, by the same reduction: one library kernel instead of two, the same
+// value as PhaseSinCos gives.
+Real PhaseCos(Real x) {
+    const Real q = x * (2 / Pi);
+    if (!(std::fabs(q) < 1e9L)) return cosl(x);
+    const long long turns = static_cast<long long>(q + (q >= 0 ? 0.5L : -0.5L));
+    const Real r = x - turns * (Pi / 2);
+    switch (turns & 3) {
+        case 0: return cosl(r);
+        case 1: return -sinl(r);
+        case 2: return -cosl(r);
+        default: return sinl(r);
+    }
+}
+
+// Contrast sums of one MTF sample: the meridional pair (cosine and sine of the y phase)
+// and the sagittal cosine of the z phase, at two frequencies.
+struct MtfSums {
+    Real cy1 = 0, sy1 = 0, cz1 = 0, cy2 = 0, sy2 = 0, cz2 = 0;
+
+    // Adds one ray at (dy, dz) from the reference. When the second frequency is three
+    // times the first (10 and 30 cycles), its terms come from the triple-angle formulas,
+    // which agree with a direct evaluation to the rounding of the phase itself.
+    void Add(Real k1, Real k2, bool triple, Real dy, Real dz) {
+        Real s, c;
+        PhaseSinCos(k1 * dy, s, c);
+        cy1 += c;
+        sy1 += s;
+        const Real cz = PhaseCos(k1 * dz);
+        cz1 += cz;
+        if (triple) {
+            cy2 += c * (4 * c * c - 3);
+            sy2 += s * (3 - 4 * s * s);
+            cz2 += cz * (4 * cz * cz - 3);
+            return;
+        }
+        PhaseSinCos(k2 * dy, s, c);
+        cy2 += c;
+        sy2 += s;
+        cz2 += PhaseCos(k2 * dz);
+    }
+};
+
 // Copies the rays of one field and line of the spot tables into the MTF tables.
 void CopyGrid(const TSpotRayTables& from, int field, TSpotRayTables& to, int sample, int line, int count) {
     TSpotTable TSpotRayTables::*const tables[] = {&TSpotRayTables::PosX, &TSpotRayTables::PosY, &TSpotRayTables::PosZ,
@@ -213,6 +258,7 @@ void MtfRaysAndSums(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, bool reu
     const int count = d.RayCount();
     const int centre = d.CentreRay();
     const Real k1 = 2 * Pi * d.Nu1, k2 = 2 * Pi * d.Nu2;
+    const bool triple = d.Nu2 == 3 * d.Nu1;
     for (int n = 1; n <= MtfSampleCount; ++n) {
         const Real angle = -(d.SpotAngle / 8) * (n - 1);
         const Vec3 dir = MeridionalFieldDirection(angle);
@@ -227,24 +273,13 @@ void MtfRaysAndSums(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, bool reu
         }
         const Real y0 = t.SpotY.at(n, 0, centre), z0 = t.SpotZ.at(n, 0, centre);
         int passed = 0;
-        Real cy1 = 0, sy1 = 0, cz1 = 0, cy2 = 0, sy2 = 0, cz2 = 0;
+        MtfSums sums;
         for (int line = 0; line <= sys.LastLine; ++line) {
             for (int j = 1; j <= count; ++j) {
                 const Real y = t.SpotY.at(n, line, j);
                 if (IsFailedMark(y)) continue;
-                const Real dy = y0 - y, dz = z0 - t.SpotZ.at(n, line, j);
                 ++passed;
-                Real s, c;
-                PhaseSinCos(k1 * dy, s, c);
-                cy1 += c;
-                sy1 += s;
-                PhaseSinCos(k1 * dz, s, c);
-                cz1 += c;
-                PhaseSinCos(k2 * dy, s, c);
-                cy2 += c;
-                sy2 += s;
-                PhaseSinCos(k2 * dz, s, c);
-                cz2 += c;
+                sums.Add(k1, k2, triple, y0 - y, z0 - t.SpotZ.at(n, line, j));
             }
         }
         d.MtfPassed[n] = passed;
@@ -253,10 +288,10 @@ void MtfRaysAndSums(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, bool reu
             d.MeridionalMtf1[n] = d.SagittalMtf1[n] = d.MeridionalMtf2[n] = d.SagittalMtf2[n] = 0;
             continue;
         }
-        d.MeridionalMtf1[n] = std::sqrt(cy1 * cy1 + sy1 * sy1) / passed;
-        d.SagittalMtf1[n] = cz1 / passed;
-        d.MeridionalMtf2[n] = std::sqrt(cy2 * cy2 + sy2 * sy2) / passed;
-        d.SagittalMtf2[n] = cz2 / passed;
+        d.MeridionalMtf1[n] = std::sqrt(sums.cy1 * sums.cy1 + sums.sy1 * sums.sy1) / passed;
+        d.SagittalMtf1[n] = sums.cz1 / passed;
+        d.MeridionalMtf2[n] = std::sqrt(sums.cy2 * sums.cy2 + sums.sy2 * sums.sy2) / passed;
+        d.SagittalMtf2[n] = sums.cz2 / passed;
     }
 }
 

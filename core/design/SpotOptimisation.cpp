@@ -86,7 +86,8 @@ Real SpotRmsRadius(const TSpotData& spots, int lastLine) {
             }
         }
     }
-    return passed == 0 ? 0 : std::sqrt(sum / passed);
+    // No ray passed: there is no spot to measure, which is not a spot of radius 0.
+    return passed == 0 ? FailedRayMark : std::sqrt(sum / passed);
 }
 
 TSpotOptimisation::TSpotOptimisation()

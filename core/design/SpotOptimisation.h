@@ -40,7 +40,8 @@ public:
 };
 
 // RMS distance of the rays of fields 1..3 and every line in use from the chief ray of line
-// 0 at their field point, over the current grid of the spot tables (0 when no ray passed).
+// 0 at their field point, over the current grid of the spot tables (FailedRayMark when no
+// ray passed).
 Real SpotRmsRadius(const TSpotData& spots, int lastLine);
 
 // Computes the spot tables for the current system (the spot diagram's computation without

@@ -1,6 +1,7 @@
 #include "trace/D3Ray.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/Errors.h"
@@ -14,36 +15,34 @@ inline void CheckSurface(int k) {
 }  // namespace
 
 void TD3Ray::Reset() {
-    Pos = Hit = Dir = Foot = Normal = PrevDir = Vec3{};
-    RelX = Gap = PupilPos = FootDist = PathLen = 0;
-    Gamma = CosSqOut = Mu = AbsMu = CosIn = CosOut = SinSqIn = SinSqOut = 0;
-    QuadA = QuadB = QuadC = 0;
+    // All-zero bytes are +0.0 in every long double, and block clears beat element
+    // stores on the x87. Pos .. QuadC are one block of reals.
+    static_assert(offsetof(TD3Ray, QuadC) + sizeof(Real) - offsetof(TD3Ray, Pos) == 34 * sizeof(Real));
+    std::memset(static_cast<void*>(&Pos), 0, 34 * sizeof(Real));
 
-    // Only the slots a trace wrote since the last reset can be non-zero. All-zero bytes
-    // are +0.0 in every long double, and block clears beat element stores on the x87.
+    // Only the slots a trace wrote since the last reset can be non-zero. Cleared slot
+    // by slot: a few short tables cost less that way than one library call each.
     const int last = touchedSurfaces < 64 ? touchedSurfaces : 64;
-    const size_t bytes = sizeof(Real) * static_cast<size_t>(last + 1);
-    std::memset(HitHeight, 0, bytes);
-    std::memset(HitX, 0, bytes);
-    std::memset(HitY, 0, bytes);
-    std::memset(HitZ, 0, bytes);
-    std::memset(MaxSinSq, 0, bytes);
-    const size_t dirBytes = sizeof(Real) * static_cast<size_t>(last + 2 < 66 ? last + 2 : 66);
-    std::memset(DirL, 0, dirBytes);
-    std::memset(DirM, 0, dirBytes);
-    std::memset(DirN, 0, dirBytes);
+    auto zero = [](Real& v) { std::memset(static_cast<void*>(&v), 0, sizeof(Real)); };
+    for (int k = 0; k <= last; ++k) {
+        zero(HitHeight[k]);
+        zero(HitX[k]);
+        zero(HitY[k]);
+        zero(HitZ[k]);
+        zero(MaxSinSq[k]);
+        zero(DirL[k]);
+        zero(DirM[k]);
+        zero(DirN[k]);
+    }
+    zero(DirL[last + 1]);
+    zero(DirM[last + 1]);
+    zero(DirN[last + 1]);
     DiffTrace = 0;
 
     AsymCount = 0;
-    TanH = TanW = TanU = SagH = SagU = 0;
-    SlopeY = SlopeZ = SecondYY = SecondZZ = SecondYZ = 0;
-    CurvT = CurvS = 0;
-    for (int i = 0; i < 2; ++i) {
-        for (int j = 0; j < 2; ++j) DirMatrix[i][j] = PosMatrix[i][j] = 0;
-        Ray1Dir[i] = Ray2Dir[i] = Ray1Pos[i] = Ray2Pos[i] = 0;
-    }
-    C11 = C22 = C12 = 0;
-    TanFocusX = SagFocusX = 0;
+    // The differential state, TanH .. SagFocusX, is another block of reals.
+    static_assert(offsetof(TD3Ray, SagFocusX) + sizeof(Real) - offsetof(TD3Ray, TanH) == 33 * sizeof(Real));
+    std::memset(static_cast<void*>(&TanH), 0, 33 * sizeof(Real));
 
     FresnelHit = 0;
     Iterating = 0;

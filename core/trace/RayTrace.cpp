@@ -1,7 +1,6 @@
 #include "trace/RayTrace.h"
 
 #include <cmath>
-#include <optional>
 
 #include "model/MathHelpers.h"
 #include "model/SurfaceGeometry.h"
@@ -36,8 +35,8 @@ inline bool Fail(TD3Ray& ray) {
 
 // Refraction by the vector form of Snell's law; a negative index ratio (a mirror)
 // turns the same formula into the reflection. False for total reflection.
-inline bool Refract(const TOptSystem& sys, TD3Ray& ray, int k, int w) {
-    ray.Mu = sys.Medium(k - 1).Index[w] / sys.Medium(k).Index[w];
+inline bool Refract(const TOptSystem& sys, TD3Ray& ray, int k, Real mu) {
+    ray.Mu = mu;
     ray.AbsMu = std::fabs(ray.Mu);
     ray.CosIn = Dot(ray.Dir, ray.Normal);
     ray.SinSqIn = 1 - ray.CosIn * ray.CosIn;
@@ -67,8 +66,16 @@ bool TraceRay(TOptSystem& sys, TD3Ray& ray, int w) {
     ray.AsymCount = 0;
     const bool diff = ray.DiffTrace == 1;
     const int count = sys.GetSurfaceCount();
-    for (int k = 1; k <= count; ++k) {
-        TOpticalSurface& s = sys.Surface(k);
+    if (count < 1) return true;
+    // Surfaces and media are contiguous arrays: index them directly (the range check
+    // of the accessors once, for the last surface traced).
+    const int traced = count < MaxSurfaces ? count : MaxSurfaces;
+    TOpticalSurface* const surfaces = &sys.Surface(1) - 1;
+    const TOpticalMedium* const media = &sys.Medium(0);
+    const bool rangeCheck = sys.RayRangeCheck == 1;
+    Matrix3 decenter;  // of the current surface, when it is decentered
+    for (int k = 1; k <= traced; ++k) {
+        TOpticalSurface& s = surfaces[k];
         ray.FresnelHit = 0;
         if (diff) DiffBeginSurface(ray, s);
 
@@ -76,7 +83,7 @@ bool TraceRay(TOptSystem& sys, TD3Ray& ray, int w) {
         if (k == 1)
             ray.Gap = sys.ApertureInput == 1 ? 0 : -sys.EntrancePupilPos;
         else
-            ray.Gap = sys.Medium(k - 1).Thickness;
+            ray.Gap = media[k - 1].Thickness;
         ray.RelX = ray.Pos.x - ray.Gap;
         ray.FootDist = -(ray.RelX * ray.Dir.x + ray.Pos.y * ray.Dir.y + ray.Pos.z * ray.Dir.z);
         ray.Foot = {ray.RelX + ray.FootDist * ray.Dir.x, ray.Pos.y + ray.FootDist * ray.Dir.y,
@@ -96,27 +103,27 @@ bool TraceRay(TOptSystem& sys, TD3Ray& ray, int w) {
         }
 
         // Decentering of this surface alone: undone after the refraction.
-        std::optional<Matrix3> decenter;  // built only for a decentered surface
-        if (s.DecenterOn == 1) {
+        const bool decentered = s.DecenterOn == 1;
+        if (decentered) {
             ray.Foot -= s.DecenterShift;
-            const Matrix3& D = decenter.emplace(MatrixFromDirection(s.DecenterDirection));
+            decenter = MatrixFromDirection(s.DecenterDirection);
             const Vec3 before = ray.Dir;
-            ray.Foot = D * ray.Foot;
-            ray.Dir = D * ray.Dir;
-            if (diff) DiffFrameChange(ray, D, false, before);
+            ray.Foot = decenter * ray.Foot;
+            ray.Dir = decenter * ray.Dir;
+            if (diff) DiffFrameChange(ray, decenter, false, before);
             Refoot(ray);
         }
 
-        if (!Intersect(sys, ray, k, w)) return Fail(ray);
+        if (!Intersect(sys, s, ray, w)) return Fail(ray);
         const Real inv = 1 / std::sqrt(Dot(ray.Normal, ray.Normal));
         ray.Normal.x *= inv;
         ray.Normal.y *= inv;
         ray.Normal.z *= inv;
         RecordHit(ray, k);
 
-        if (sys.RayRangeCheck == 1 && !ApertureTest(sys, ray, k)) return Fail(ray);
+        if (rangeCheck && !ApertureTest(sys, s, ray)) return Fail(ray);
         ray.Pos = ray.Hit;
-        if (!Refract(sys, ray, k, w)) return Fail(ray);  // total reflection
+        if (!Refract(sys, ray, k, media[k - 1].Index[w] / media[k].Index[w])) return Fail(ray);  // total reflection
 
         ray.DirL[k + 1] = ray.Dir.x;
         ray.DirM[k + 1] = ray.Dir.y;
@@ -130,19 +137,19 @@ bool TraceRay(TOptSystem& sys, TD3Ray& ray, int w) {
             RecordHit(ray, k);
         }
 
-        if (decenter) {
-            const Matrix3& D = *decenter;
-            ray.Pos = D.TransposeTimes(ray.Pos);
+        if (decentered) {
+            ray.Pos = decenter.TransposeTimes(ray.Pos);
             ray.Pos += s.DecenterShift;
             const Vec3 before = ray.Dir;
-            ray.Dir = D.TransposeTimes(ray.Dir);
-            if (diff) DiffFrameChange(ray, D, true, before);
+            ray.Dir = decenter.TransposeTimes(ray.Dir);
+            if (diff) DiffFrameChange(ray, decenter, true, before);
             ray.HitX[k] = ray.Pos.x;
             ray.HitY[k] = ray.Pos.y;
             ray.HitZ[k] = ray.Pos.z;
         }
         if (diff) DiffFinishStep(sys, ray);
     }
+    if (count > traced) sys.Surface(count);  // beyond the model's surfaces: a range error
     return true;
 }
 

@@ -203,6 +203,16 @@ TEST_F(SpotOptimisationTest, RaysAreMatchedByGridPlace) {
     EXPECT_EQ(opt.WantedChanges[q - 1], W[q]);
 }
 
+// Without the chief rays nothing is measured: the radius is missing, not 0.
+TEST_F(SpotOptimisationTest, RmsRadiusOfASpotWithoutRaysIsMissing) {
+    SetAngle(10);
+    const Real rms = Rms();
+    EXPECT_GT(rms, 0);
+    EXPECT_FALSE(IsFailedMark(rms));
+    for (int f = 1; f <= 3; ++f) spots->Spot().SpotY.at(f, 0, spots->CentreRay()) = FailedRayMark;
+    EXPECT_TRUE(IsFailedMark(SpotRmsRadius(*spots, sys->LastLine)));
+}
+
 TEST(SpotOptimisationFlat, IndeterminateForAFreeFlatSurfaceLeavesTheSystemUntouched) {
     TOptSystem scratch;
     auto sys = LoadExample("singlet.lns", scratch);  // plano-convex: surface 2 is flat

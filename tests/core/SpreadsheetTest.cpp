@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "BendingTestSystems.h"
+#include "XlsxReader.h"
+#include "design/CoefficientBending.h"
+#include "design/LongitudinalChangeTable.h"
+#include "model/OptSystem.h"
 #include "platform/Errors.h"
 #include "platform/Messages.h"
 #include "platform/Spreadsheet.h"
@@ -164,6 +170,54 @@ TEST_F(SpreadsheetTest, DefaultFolderIsVelmInTheDocumentsFolderElseTheHomeFolder
     restore("HOME", oldHome, savedHome);
     restore("XDG_DOCUMENTS_DIR", oldDocs, savedDocs);
     restore("XDG_CONFIG_HOME", oldConfig, savedConfig);
+}
+
+TEST_F(SpreadsheetTest, ExportedChangeTablesOpenAsWorkbooksWithTheirLayout) {
+    auto triplet = test::Example("cooke-triplet.lns");
+    TOptSystem work, scratch;
+    CoefficientChangeTable coefficients;
+    BuildChangeTable(work, *triplet, scratch, 0.02, coefficients);
+    LongitudinalChangeTable longitudinal;
+    ComputeLongitudinalChangeTable(work, *triplet, scratch, 0.02, 10, longitudinal);
+
+    struct Case {
+        std::function<void(SpreadsheetSheet&)> exportTable;
+        std::vector<const char*> names;  // column 1, rows 2..9
+    };
+    const Case cases[] = {
+        {[&](SpreadsheetSheet& s) { ExportChangeTable(coefficients, *triplet, s); },
+         {"球面収差", "コマ収差", "非点収差", "ペッツパール", "歪曲", "色収差", "倍率色", "焦点距離"}},
+        {[&](SpreadsheetSheet& s) { ExportLongitudinalChangeTable(longitudinal, *triplet, s); },
+         {"球面9割", "球面7割", "コマ9割", "コマ7割", "Ｍアス", "Ｓアス", "歪曲", "焦点距離"}},
+    };
+    for (const Case& c : cases) {
+        auto app = SpreadsheetApplication::Create();
+        SpreadsheetBook& book = app->WorkbooksAdd();
+        SpreadsheetSheet& sheet = book.Worksheets(1);
+        app->SetVisible(true);
+        c.exportTable(sheet);
+        app->Update();
+        test::ExpectWorkbookHoldsTheSheet(book.Path(), sheet);
+
+        const test::XlsxCells cells = test::XlsxReader(book.Path().string()).FirstSheet();
+        auto at = [&](int row, int col) -> const test::XlsxCell* {
+            auto it = cells.find({row, col});
+            return it == cells.end() ? nullptr : &it->second;
+        };
+        EXPECT_EQ(at(1, 1), nullptr);
+        for (int i = 1; i <= 6; ++i) {
+            ASSERT_NE(at(1, i + 1), nullptr);
+            EXPECT_EQ(at(1, i + 1)->Number, i) << "surface numbers across row 1";
+            for (int r = 2; r <= 9; ++r) EXPECT_FALSE(at(r, i + 1)->IsText) << r << "," << i + 1;
+            EXPECT_EQ(at(10, i + 1), nullptr) << "row 10 stays empty";
+            EXPECT_DOUBLE_EQ(at(11, i + 1)->Number, static_cast<double>(triplet->Surface(i).Curvature));
+            EXPECT_TRUE(at(12, i + 1)->IsText) << "the increment is text";
+        }
+        EXPECT_EQ(at(1, 8), nullptr);
+        for (int r = 0; r < 8; ++r) EXPECT_EQ(at(2 + r, 1)->Text, c.names[r]);
+        EXPECT_EQ(at(11, 1)->Text, "曲率");
+        EXPECT_EQ(at(12, 1)->Text, "増分");
+    }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
 
@@ -191,6 +193,32 @@ TEST_F(SpotWindow, OnAxisCentreRayLandsAtThePlotCentre) {
     const QImage unused = f->LineImages[5]->RenderToImage();
     EXPECT_EQ(Pixel(unused, 0, 0), clr::Gray);
     EXPECT_TRUE(f->Edit7->text().endsWith("\""));
+}
+
+TEST_F(SpotWindow, ReadoutsProgressAndElapsedTime) {
+    UseSystem(*testsys::Singlet(MergeSystem()));
+    f->InputAngleSE->SetValue(4);
+    f->SpinButton1->SimulateUp();
+    EXPECT_EQ(f->Edit14->text(), "0.1");
+    f->SpotButton2->click();
+    EXPECT_EQ(f->ProgressBar1->value(), 9);  // one step per field
+    // Whole seconds, ".", the milliseconds as a plain integer, a double quote.
+    EXPECT_TRUE(QRegularExpression("^[0-9]+\\.[0-9]{1,3}\"$").match(f->Edit7->text()).hasMatch()) << f->Edit7->text().toStdString();
+    const int centre = f->Data->CentreRay();
+    const Real h2 = f->SpotY(2, 0, centre), h3 = f->SpotY(3, 0, centre);
+    EXPECT_GT(h3, h2);
+    EXPECT_GT(h2, 0);  // negative angles: rays rising to the upper image half
+    EXPECT_EQ(f->Edit1->text().toStdString(), G(h2, 5));
+    EXPECT_EQ(f->Edit2->text().toStdString(), G(h3, 5));
+    EXPECT_EQ(f->Edit8->text(), "2.05");
+    EXPECT_EQ(f->Edit9->text(), "4.1");
+    // The MTF window shows the same two heights.
+    TMTFform* mtf = Windows().MTFform;
+    mtf->Button1Click();
+    EXPECT_EQ(mtf->Edit1->text(), f->Edit1->text());
+    EXPECT_EQ(mtf->Edit2->text(), f->Edit2->text());
+    f->SpinButton1->SimulateDown();
+    f->InputAngleSE->SetValue(0);
 }
 
 TEST_F(SpotWindow, LinesOnOnePixelShowTheOrOfTheirColours) {

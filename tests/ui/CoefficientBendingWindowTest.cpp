@@ -6,9 +6,14 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
+#include "../core/XlsxReader.h"
 #include "BendingWindowFixture.h"
+#include "analysis/CoefficientForm.h"
+#include "analysis/ParAxialDataForm.h"
 #include "design/BendingForm.h"
 #include "editors/DataGridForm.h"
 #include "trace/Paraxial.h"
@@ -118,6 +123,22 @@ TEST_F(CoefficientBendingWindowTest, BendingTheTripletFrontElementAndConfirming)
     for (int i = 3; i <= 6; ++i)
         EXPECT_EQ(FloatToStr(CurrentSystem().Surface(i).Curvature), FloatToStr(original->Surface(i).Curvature));
 
+    // The coefficient window, traced and computed on the confirmed system, holds the totals
+    // of the +4 % state.
+    TCoefficientForm* coefficients = Windows().CoefficientForm;
+    Windows().ParAxialDataForm->BitBtn1->click();
+    coefficients->BitBtn1->click();
+    ASSERT_TRUE(dialogs.Errors().empty());
+    const int total = CurrentSystem().GetSurfaceCount() + 1;
+    const Real shown[] = {coefficients->Tables.Mono[total][1],   coefficients->Tables.Mono[total][2],
+                          coefficients->Tables.Mono[total][3],   coefficients->Tables.Mono[total][4],
+                          coefficients->Tables.Mono[total][5],   coefficients->Tables.Chroma[total][1],
+                          coefficients->Tables.Chroma[total][2], coefficients->Tables.Mono[total][7]};
+    for (int k = 0; k < CoefficientSeriesCount; ++k) {
+        const float bent = bending->States.BendTotals[k][BendStateOfRow(5)];
+        EXPECT_NEAR(double(shown[k]), double(bent), 1e-6 * std::max(1.0, std::fabs(double(bent)))) << "series " << k;
+    }
+
     // The same curvatures typed into the basic data editor give the same system.
     auto confirmed = std::make_unique<TOptSystem>();
     confirmed->Assign(CurrentSystem());
@@ -186,7 +207,7 @@ TEST_F(CoefficientBendingWindowTest, ChangeTableMemoAndWorkbook) {
     EXPECT_EQ(sheet.Find(2, 1)->Text, "球面収差");
     EXPECT_EQ(sheet.Find(12, 1)->Text, "増分");
     const fs::path first = bending->SpreadsheetWorkbook->Path();
-    EXPECT_TRUE(fs::exists(first));
+    velm::test::ExpectWorkbookHoldsTheSheet(first, sheet);
     ASSERT_EQ(opened.size(), 1u);
 
     bending->Button4->click();  // each export makes a new workbook

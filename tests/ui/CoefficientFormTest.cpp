@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "CliCheck.h"
 #include "DialogScript.h"
 #include "analysis/CoefficientForm.h"
 #include "app/MainWindow.h"
@@ -89,7 +90,17 @@ TEST_F(CoefficientFormTest, CookeTripletTableEqualsTheCoreCoefficientsInThreeDig
         }
         for (int c = 1; c <= 2; ++c) EXPECT_EQ(Cell(6 + c, r), G(t.Chroma[r][c], 3)) << c << "," << r;
     }
-    // The same numbers as `velm-cli seidel examples/cooke-triplet.lns`.
+    // Every cell shows the number `velm-cli seidel` prints for the example, in 3 digits.
+    {
+        const test::CliCheck cli;
+        const auto seidel = cli.Run("seidel", std::string(VELM_EXAMPLES_DIR) + "/cooke-triplet.lns");
+        const char* const keys[] = {"I", "II", "III", "P", "V", "IIIP", "L", "T"};
+        ASSERT_EQ(seidel["surfaces"].items.size(), 6u);
+        for (int r = 1; r <= n + 1; ++r) {
+            const auto& row = r <= n ? seidel["surfaces"][r - 1] : seidel["total"];
+            for (int c = 1; c <= 8; ++c) EXPECT_EQ(Cell(c, r), G(row[keys[c - 1]].number, 3)) << c << "," << r;
+        }
+    }
     EXPECT_EQ(Cell(1, 1), "2.27");
     EXPECT_EQ(Cell(7, 1), "-0.00479");
     EXPECT_EQ(Cell(1, 7), "0.899");

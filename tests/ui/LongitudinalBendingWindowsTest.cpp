@@ -11,7 +11,12 @@
 
 #include "BendingWindowFixture.h"
 #include "design/BendAbeForm.h"
+#include "design/BendingForm.h"
 #include "design/BendingForm2.h"
+#include "design/CoefficientBending.h"
+#include "design/LSMForm.h"
+#include "design/SPCForm.h"
+#include "widgets/StringGrid.h"
 #include "trace/Paraxial.h"
 #include "widgets/Form.h"
 #include "widgets/PaintBox.h"
@@ -139,6 +144,34 @@ TEST_F(LongitudinalBendingWindowTest, IncidenceAngleTenths) {
     bending2->SpinEdit4->SetValue(0);
 }
 
+// A glass plate has no focus: the paraxial trace fails once with its message, and the
+// readouts and the coefficient table mark the values they do not have.
+TEST_F(LongitudinalBendingWindowTest, AFailedParaxialTraceLeavesMarkedReadoutsAndTableCells) {
+    OpenExample("singlet.lns");
+    CurrentSystem().Surface(1).SetCurvatureValue(0);
+    CurrentSystem().Surface(2).SetCurvatureValue(0);
+    bending2->ShowForm();
+    bending2->SpinEdit1->SetValue(1);
+    bending2->SpinEdit2->SetValue(2);
+    dialogs.Clear();
+    bending2->Button1->click();
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{ParaxialFailedMessage});
+    EXPECT_TRUE(dialogs.Errors().empty());
+    EXPECT_EQ(bending2->Edit10->text().toStdString(), MissingValueText);
+    EXPECT_EQ(bending2->Edit11->text().toStdString(), MissingValueText);
+
+    TBendingForm* coefficients = Windows().BendingForm;
+    coefficients->ShowForm();
+    coefficients->SpinEdit1->SetValue(1);
+    coefficients->SpinEdit2->SetValue(2);
+    dialogs.Clear();
+    coefficients->Button1->click();
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{ParaxialFailedMessage});
+    EXPECT_EQ(coefficients->StringGrid1->CellText(3, 1), MissingValueText);
+    EXPECT_EQ(coefficients->StringGrid1->CellText(1, 6), "0") << "the curvatures are known";
+    coefficients->hide();
+}
+
 // ---------------------------------------------------------------- TBendAbeForm
 
 TEST_F(LongitudinalBendingWindowTest, LongitudinalChangeTableUsesTheBendingWindowsAngleAndReusesItsWorkbook) {
@@ -182,6 +215,14 @@ TEST_F(LongitudinalBendingWindowTest, MenuItemShowsTheWindowAndItsButtonTheChang
     EXPECT_TRUE(bending2->isVisible());
     bending2->Button7->click();
     EXPECT_TRUE(bendAbe->isVisible());
+    // "変化表" and "スポットによる最適化" show the correction windows.
+    ASSERT_TRUE(bending2->Button5->isEnabled() && bending2->Button6->isEnabled());
+    bending2->Button5->click();
+    bending2->Button6->click();
+    EXPECT_TRUE(Windows().LSMForm->isVisible());
+    EXPECT_TRUE(Windows().SPCForm->isVisible());
+    Windows().LSMForm->hide();
+    Windows().SPCForm->hide();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -117,6 +118,7 @@ TEST(OptimisationWindows, MenuItemsAndDefaults) {
     EXPECT_EQ(spc.WeightEdits[5]->text(), "0.9");
     spc.SpinButton4->SimulateDown();
     EXPECT_EQ(spc.Edit3->text(), "-1");
+    EXPECT_EQ(spc.Edit2->text(), "1.0E+02");  // the other buttons leave the damping text alone
 
     lsm.SpinButton1->SimulateUp();
     EXPECT_EQ(lsm.Edit3->text(), "0.2");
@@ -125,6 +127,11 @@ TEST(OptimisationWindows, MenuItemsAndDefaults) {
     lsm.SpinButton3->SimulateDown();
     EXPECT_EQ(lsm.Edit5->text(), "0.9");
     EXPECT_EQ(lsm.Correction->FieldAngle, 0.9L);
+    lsm.Edit5->setText("2.5");  // typed: the angle follows the text
+    emit lsm.Edit5->textEdited("2.5");
+    EXPECT_EQ(lsm.Correction->FieldAngle, 2.5L);
+    lsm.SpinButton3->SimulateUp();
+    EXPECT_EQ(lsm.Edit5->text(), "3.5");
     lsm.FormCreate();
     spc.FormCreate();
 }
@@ -183,6 +190,44 @@ TEST(OptimisationWindows, CorrectionWindowWorksItsGrid) {
     f.Button8->click();
     for (int i = 0; i < n; ++i) EXPECT_EQ(FloatToStr(Curvatures()[i]), FloatToStr(before[i]));
     EXPECT_TRUE(dialogs.Errors().empty());
+}
+
+// "繰返し" with a count of 3 and "ＱＲ分解": three build, QR solve and rewrite cycles, the
+// same as three cycles of the core on a copy; "前のデータ" then goes back one cycle only.
+TEST(OptimisationWindows, CorrectionRepeatRunsTheChosenSolveCountTimes) {
+    DialogScript dialogs;
+    TLSMForm& f = *Windows().LSMForm;
+    Open(Example("cooke-triplet.lns"));
+    f.FormCreate();
+    auto curvatures = [](const TOptSystem& s) {
+        std::vector<Real> c;
+        for (int i = 1; i <= s.GetSurfaceCount(); ++i) c.push_back(s.Surface(i).Curvature);
+        return c;
+    };
+    auto copy = std::make_unique<TOptSystem>();
+    auto scratch = std::make_unique<TOptSystem>();
+    copy->Assign(CurrentSystem());
+    TLeastSquaresCorrection core;
+    std::vector<Real> beforeThird;
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        beforeThird = curvatures(*copy);
+        ASSERT_TRUE(core.Cycle(SolveMethod::QR, *copy, *scratch));
+    }
+
+    f.SpinEdit1->SetValue(3);
+    f.RadioButton2->setChecked(true);
+    f.Button11->click();
+    f.SpinEdit1->SetValue(10);
+    f.RadioButton1->setChecked(true);
+    EXPECT_TRUE(dialogs.Errors().empty());
+    auto expectNear = [](const std::vector<Real>& got, const std::vector<Real>& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], std::fabs(want[i]) * 1e-9L) << i;
+    };
+    expectNear(Curvatures(), curvatures(*copy));
+    EXPECT_EQ(f.StringGrid1->CellText(19, 3), G(f.Correction->Solution[0], 4, 2));  // QR's four digits
+    f.Button8->click();
+    expectNear(Curvatures(), beforeThird);
 }
 
 TEST(OptimisationWindows, CorrectionOfAFlatSurfaceIsIndeterminate) {

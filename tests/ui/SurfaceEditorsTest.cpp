@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "CliCheck.h"
 #include "DialogScript.h"
 #include "app/MainWindow.h"
 #include "app/RefreshChain.h"
@@ -18,6 +19,7 @@
 #include "editors/CoAxialForm.h"
 #include "model/OptSystem.h"
 #include "platform/Format.h"
+#include "model/MathHelpers.h"
 #include "model/SurfaceEntry.h"
 #include "model/SurfaceGeometry.h"
 #include "trace/RayTrace.h"
@@ -83,6 +85,7 @@ protected:
     TCoAxialForm* coaxial = nullptr;
     TApertureForm* aperture = nullptr;
     DialogScript dialogs;
+    test::CliCheck cli;
 };
 
 TEST_F(SurfaceEditorsTest, MenuItemsShowTheEditorsAndRefreshAllFollowsTheSurfaceCount) {
@@ -343,6 +346,18 @@ TEST_F(SurfaceEditorsTest, AsphericSingletTracesOnItsTypedSagAndPower) {
     ASSERT_TRUE(TraceRay(sys, ray, 0));
     EXPECT_NEAR(double(ray.GetHitX(1)), double(sag), 1e-12);
     EXPECT_NEAR(double(ray.GetHitY(1)), 5.0, 1e-12);
+    // The command line reads the same system from its file.
+    {
+        const std::string file = cli.SaveCurrentSystem();
+        const auto paraxial = cli.Run("paraxial", file);
+        EXPECT_EQ(SummaryLine(6), "焦点距離   = " + G(paraxial["lines"][0]["FocalLength"].number, 7, 4));
+        EXPECT_EQ(SummaryLine(7), "BackFocus = " + G(paraxial["lines"][0]["BackFocus"].number, 7, 4));
+        const auto traced = cli.Run("trace", file, {"--pupil", "5"});
+        ASSERT_TRUE(traced["passed"].boolean);
+        EXPECT_NEAR(double(traced["surfaces"][0]["HitX"].number), double(sag), 1e-12);
+        EXPECT_NEAR(double(traced["surfaces"][0]["HitY"].number), 5.0, 1e-12);
+        EXPECT_NEAR(double(traced["surfaces"][1]["M"].number), double(ray.DirM[3]), 1e-15);
+    }
     // With trace method 0 the polynomial is left out: the base paraboloid alone.
     g->SimulateEdit(4, 2, "0");
     g->SimulateEnter();
@@ -366,6 +381,12 @@ TEST_F(SurfaceEditorsTest, CylinderLensTracesWithItsTypedTiltAndPowers) {
     EXPECT_EQ(CaptionColor(aspheric->BitBtn10), clr::Black);
     EXPECT_NEAR(double(sys.FocalLength[0]), 200.0, 1e-10);
     EXPECT_NEAR(double(sys.SagFocalLength[0]), 100.0, 1e-10);
+    {
+        const auto paraxial = cli.Run("paraxial", cli.SaveCurrentSystem());
+        EXPECT_EQ(SummaryLine(6), "焦点距離   = " + G(paraxial["lines"][0]["FocalLength"].number, 7, 4));
+        EXPECT_EQ(Windows().ParAxialDataForm->StringGrid2->CellText(1, 1),
+                  G(paraxial["lines"][0]["SagFocalLength"].number, 7, 4));
+    }
 
     // A toric surface turned a quarter: its z-section curvature now lies along y.
     g->SimulateEdit(1, 1, "3");
@@ -384,6 +405,14 @@ TEST_F(SurfaceEditorsTest, CylinderLensTracesWithItsTypedTiltAndPowers) {
     auto arc = [](Real curvature, Real h) { return curvature * h * h / (1 + std::sqrt(1 - curvature * curvature * h * h)); };
     EXPECT_NEAR(double(hitX(5, 0)), double(arc(q, 5)), 1e-12);
     EXPECT_NEAR(double(hitX(0, 5)), double(arc(c, 5)), 1e-12);
+    {
+        const std::string file = cli.SaveCurrentSystem();
+        const auto meridional = cli.Run("trace", file, {"--pos", "5,0", "--dir", "1,0,0"});
+        const auto sagittal = cli.Run("trace", file, {"--pos", "0,5", "--dir", "1,0,0"});
+        ASSERT_TRUE(meridional["passed"].boolean && sagittal["passed"].boolean);
+        EXPECT_NEAR(double(meridional["surfaces"][0]["HitX"].number), double(arc(q, 5)), 1e-12);
+        EXPECT_NEAR(double(sagittal["surfaces"][0]["HitX"].number), double(arc(c, 5)), 1e-12);
+    }
     // Untilted, the two sections change places.
     g->SimulateEdit(3, 1, "0");
     g->SimulateEnter();
@@ -409,6 +438,47 @@ TEST_F(SurfaceEditorsTest, TiltedMirrorReflectsByTwiceItsTypedTilt) {
     EXPECT_NEAR(double(ray.Dir.x), -0.5, 1e-15);
     EXPECT_NEAR(double(ray.Dir.y), 0.0, 1e-15);
     EXPECT_NEAR(double(ray.Dir.z), -std::sqrt(0.75), 1e-15);
+}
+
+// A concave mirror tilted through the non-coaxial editor: the paraxial window and the
+// command line find the same focus, and the axial ray leaves at twice the tilt.
+TEST_F(SurfaceEditorsTest, TiltedConcaveMirrorAgreesWithTheCommandLine) {
+    TOptSystem& sys = TypeBasicData({{"-200", "40", "", "-1"}});
+    StringGrid* g = coaxial->DataGrid1;
+    coaxial->BitBtn1Click();
+    g->SimulateEdit(1, 2, "True");
+    g->SimulateEdit(2, 2, "10");
+    g->SimulateEdit(3, 2, "0");  // tilted toward y
+    coaxial->BitBtn2->click();
+    ASSERT_TRUE(dialogs.Errors().empty());
+    ASSERT_EQ(sys.NonCoaxial, 1);
+    TParAxialDataForm* paraxialWindow = Windows().ParAxialDataForm;
+    paraxialWindow->BitBtn1->click();  // "近軸追跡": the coaxial trace
+    ASSERT_TRUE(dialogs.Errors().empty());
+
+    const std::string file = cli.SaveCurrentSystem();
+    const auto paraxial = cli.Run("paraxial", file);
+    EXPECT_EQ(SummaryLine(6), "焦点距離   = " + G(paraxial["lines"][0]["FocalLength"].number, 7, 4));
+    EXPECT_EQ(SummaryLine(7), "BackFocus = " + G(paraxial["lines"][0]["BackFocus"].number, 7, 4));
+    EXPECT_NEAR(double(sys.FocalLength[0]), 100.0, 1e-12);
+    // "非共軸系近軸追跡": the paraxial pencils along the tilted axis.
+    paraxialWindow->BitBtn3->click();
+    ASSERT_TRUE(dialogs.Errors().empty());
+    ASSERT_TRUE(paraxial.Has("NonCoaxial"));
+    EXPECT_EQ(paraxialWindow->StringGrid2->CellText(1, 1),
+              G(paraxial["NonCoaxial"]["lines"][0]["SagFocalLength"].number, 7, 4));
+    EXPECT_EQ(sys.ImageDistance, paraxial["NonCoaxial"]["ImageDistance"].number);
+
+    const auto traced = cli.Run("trace", file, {"--pupil", "0"});
+    ASSERT_TRUE(traced["passed"].boolean);
+    TD3Ray ray;
+    ray.SetParallel(0);
+    ASSERT_TRUE(TraceRay(sys, ray, 0));
+    EXPECT_NEAR(double(ray.Dir.x), -std::cos(DegToRad(20.0L)), 1e-15);
+    EXPECT_NEAR(double(ray.Dir.y), -std::sin(DegToRad(20.0L)), 1e-15);
+    const Real dir[3] = {ray.Dir.x, ray.Dir.y, ray.Dir.z};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(double(traced["Dir"][k].number), double(dir[k]), 1e-15);
+    EXPECT_EQ(traced["ImageDistance"].number, sys.ImageDistance);
 }
 
 }  // namespace

@@ -214,6 +214,7 @@ void TSPCForm::FormCreate() {
     Optimisation->FieldAngle = 0;
     ShowAngle();
     ShowFields();
+    Edit2->setText(ToQ(FloatToStr(Optimisation->DampingFactor)));
     if (SpinEdit2->Value() != 9)
         SpinEdit2->SetValue(9);  // runs SpinEdit2Change
     else
@@ -223,7 +224,6 @@ void TSPCForm::FormCreate() {
 void TSPCForm::ShowFields() {
     TSpotOptimisation& o = *Optimisation;
     Edit1->setText(ToQ(CurvatureIncrementText(o.CurvatureIncrement)));
-    Edit2->setText(ToQ(FloatToStr(o.DampingFactor)));
     Edit3->setText(ToQ(FloatToStr(o.FocalIncrement)));
     Edit4->setText(ToQ(FloatToStr(o.BackFocusIncrement)));
     for (int k = 0; k < 10; ++k)

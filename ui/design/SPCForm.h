@@ -96,6 +96,8 @@ public:
     bool AberrationFieldVisible(int j) const;
 
 private:
+    // The increment and weight fields; the damping field keeps the text its own spin
+    // buttons wrote.
     void ShowFields();
     void ShowAngle();
     void ShowAberrationChoice();

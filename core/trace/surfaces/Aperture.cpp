@@ -4,8 +4,9 @@
 
 namespace velm {
 
-bool ApertureTest(const TOptSystem& sys, const TD3Ray& ray, int k) {
-    const TOpticalSurface& s = sys.Surface(k);
+bool ApertureTest(const TOptSystem& sys, const TD3Ray& ray, int k) { return ApertureTest(sys, sys.Surface(k), ray); }
+
+bool ApertureTest(const TOptSystem& sys, const TOpticalSurface& s, const TD3Ray& ray) {
     const Real y = ray.Hit.y, z = ray.Hit.z;
     if (s.ApertureShape == ShapeRound) {
         const Real r2 = y * y + z * z;

@@ -5,13 +5,17 @@ namespace velm {
 
 using namespace surfaces;
 
-bool Intersect(TOptSystem& sys, TD3Ray& ray, int k, int w) {
-    TOpticalSurface& s = sys.Surface(k);
+bool Intersect(TOptSystem& sys, TD3Ray& ray, int k, int w) { return Intersect(sys, sys.Surface(k), ray, w); }
+
+bool Intersect(const TOptSystem& sys, TOpticalSurface& s, TD3Ray& ray, int w) {
+    const bool fishEye = sys.FishEye == 1;
+    // The common case first: a sphere or conic met in closed form.
+    if (s.FresnelKind == 0 && s.CylinderKind == 0 && (s.TraceMethod == 0 || (s.AsphericKind == 0 && s.FreeformOn != 1)))
+        return IntersectConic(s, ray, fishEye);
     if (s.FresnelKind != 0) {
         if (!IntersectFresnel(s, ray, w)) return false;
         if (s.FresnelKind == 1 && ray.FresnelHit) return true;
     }
-    const bool fishEye = sys.FishEye == 1;
     if (s.CylinderKind == 1 || s.CylinderKind == 2) return IntersectCylinder(s, ray, fishEye);
     const bool iterative = (s.TraceMethod != 0 && s.AsphericKind != 0) || (s.TraceMethod != 0 && s.FreeformOn == 1) ||
                            s.CylinderKind == 3;

@@ -7,16 +7,15 @@
 
 namespace velm::surfaces {
 
-// Closed forms: A t^2 - 2 B t + C = 0 from Foot along Dir (coefficients in QuadA..C).
+// Closed forms: A t^2 - 2 B t + C = 0 from Foot along a direction of axial component L.
 // Picks the root by the direction of travel and FishEye; false when the ray misses.
-inline bool ChooseRoot(TD3Ray& ray, bool fishEye, Real& t) {
-    const Real A = ray.QuadA, B = ray.QuadB, C = ray.QuadC;
+inline bool ChooseRoot(Real A, Real B, Real C, Real L, bool fishEye, Real& t) {
     const Real disc = B * B - A * C;
     if (disc < 0) return false;
     const Real root = std::sqrt(disc);
     // The root of the same sense as the travel: a backward ray takes the other sign,
     // unless the fish-eye option asks for the far intersection.
-    const Real den = (ray.Dir.x < 0 && !fishEye) ? B - root : B + root;
+    const Real den = (L < 0 && !fishEye) ? B - root : B + root;
     if (den == 0 && A == 0) {
         // A plane met by a backward ray with the fish-eye option: the equation is
         // linear, its single root is C / (2 B).
@@ -25,6 +24,11 @@ inline bool ChooseRoot(TD3Ray& ray, bool fishEye, Real& t) {
     }
     t = C / den;
     return true;
+}
+
+// The same with the coefficients in QuadA..C of the record.
+inline bool ChooseRoot(TD3Ray& ray, bool fishEye, Real& t) {
+    return ChooseRoot(ray.QuadA, ray.QuadB, ray.QuadC, ray.Dir.x, fishEye, t);
 }
 
 // Robust solution of a t^2 + b t + c = 0; returns the number of roots (0 = none).
