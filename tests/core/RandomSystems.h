@@ -65,6 +65,9 @@ public:
                 const int power = s.AsphericKind == 1 ? 2 * k : k + 1;
                 s.AsphericCoef[k] = Uniform(-0.02L, 0.02L) * semi / std::pow(semi, static_cast<Real>(power));
             }
+            // The slowly converging methods with all 32 terms cost hundreds of passes per ray;
+            // the full set of terms is traced by the tangent-plane method.
+            if (s.AsphericTermCount == MaxTerms) s.TraceMethod = 1;
         }
         if (Chance(0.12)) {
             s.FreeformOn = 1;
