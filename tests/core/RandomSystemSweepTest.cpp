@@ -39,7 +39,12 @@ constexpr uint64_t kSeed = 20261212;
 // VELM_SWEEP_COUNT overrides the number of random systems (for longer runs by hand).
 int RandomSystemCount() {
     const char* v = std::getenv("VELM_SWEEP_COUNT");
-    return v ? std::atoi(v) : 200;
+    if (v) return std::atoi(v);
+#if defined(__SANITIZE_ADDRESS__)
+    return 80;  // the instrumented build traces several times slower
+#else
+    return 200;
+#endif
 }
 
 // A value a window may show: a finite number or the missing-value mark.
