@@ -73,6 +73,7 @@ public:
         } catch (const VelmError& e) {
             ++Ended[computation];
             ++Errors[std::string(computation) + ": " + e.what()];
+            if (std::getenv("VELM_SWEEP_VERBOSE")) std::printf("%s: %s: %s\n", name_.c_str(), computation, e.what());
         } catch (const std::exception& e) {
             ADD_FAILURE() << name_ << ": " << computation << " ended with a foreign error: " << e.what();
         }
