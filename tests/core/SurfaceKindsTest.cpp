@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 #include "trace/RayTrace.h"
 #include "trace/Surfaces.h"
+#include "trace/surfaces/SurfaceKinds.h"
 
 using namespace velm;
 using namespace velm::tracetest;
@@ -128,6 +129,34 @@ TEST(SurfaceKinds, PolynomialAspheresByEveryTraceMethod) {
     TD3Ray ray;
     Launch(ray, *sys, 6, 0, {1, 0, 0});
     EXPECT_FALSE(TraceRay(*sys, ray, 0));
+}
+
+// A scan's trial ray can leave an iteration astronomically far out, where the polynomial
+// would overflow. Such a ray fails quietly, like any other ray that misses.
+TEST(SurfaceKinds, RunawayIterationsFailTheRayWithoutAFault) {
+    for (bool freeform : {false, true}) {
+        auto sys = GlassSurface();
+        auto& s = sys->Surface(1);
+        s.TraceMethod = 1;  // a flat base, whose own sag bounds nothing
+        if (freeform) {
+            s.FreeformOn = 1;
+            s.FreeformTermCount = 1;
+            s.FreeformCoef[1] = 1e-3L;
+            s.FreeformYPower[1] = 40;
+            s.FreeformTiltCos = 1;
+        } else {
+            s.AsphericKind = 1;
+            s.AsphericTermCount = MaxTerms;
+            for (int i = 1; i <= MaxTerms; ++i) s.AsphericCoef[i] = 1e-3L;
+        }
+        SCOPED_TRACE(freeform ? "freeform" : "asphere");
+        TD3Ray ray;
+        ray.Hit = {0, 1e1400L, 0};
+        ray.Dir = {1, 0, 0};
+        ClearFaults();
+        EXPECT_FALSE(freeform ? surfaces::IterateFreeform(s, ray) : surfaces::IterateAsphere(s, ray));
+        EXPECT_FALSE(Faulted());
+    }
 }
 
 TEST(SurfaceKinds, ToricLandsOnTheTorus) {

@@ -17,6 +17,7 @@ bool IterateAsphere(const TOpticalSurface& s, TD3Ray& ray) {
     const int n = s.AsphericTermCount <= MaxTerms ? s.AsphericTermCount : MaxTerms;
     const Real* a = s.AsphericCoef;
     for (int pass = 0; pass < MaxAspherepasses; ++pass) {
+        if (RanAway(ray.Hit.x, ray.Hit.y, ray.Hit.z)) return false;
         const Real y = ray.Hit.y, z = ray.Hit.z;
         const Real h2 = y * y + z * z;
         const Real e = 1 - b * h2;

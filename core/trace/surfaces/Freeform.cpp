@@ -43,6 +43,7 @@ bool IterateFreeform(const TOpticalSurface& s, TD3Ray& ray) {
     const Real du = C * ray.Dir.y + S * ray.Dir.z;
     const Real dv = -S * ray.Dir.y + C * ray.Dir.z;
     for (int pass = 0; pass < MaxFreeformPasses; ++pass) {
+        if (RanAway(ray.Hit.x, u, v)) return false;
         const Real r2 = u * u + v * v;
         const Real e = 1 - r2 * c * c;
         if (e < 0) return false;

@@ -41,6 +41,13 @@ bool IntersectCylinder(const TOpticalSurface& s, TD3Ray& ray, bool fishEye);
 void IterativeStart(const TOpticalSurface& s, TD3Ray& ray);
 // One step of the asphere and toric iterations toward the surface sag at Hit.
 bool StepTowardSag(const TOpticalSurface& s, TD3Ray& ray, Real sag);
+
+// A trial point this far out belongs to no real surface: the iteration has run away, and
+// the ray fails before the polynomial terms of such a point overflow.
+constexpr Real RunawayDistance = 1e50L;
+inline bool RanAway(Real a, Real b, Real c) {
+    return !(std::fabs(a) < RunawayDistance && std::fabs(b) < RunawayDistance && std::fabs(c) < RunawayDistance);
+}
 bool IterateAsphere(const TOpticalSurface& s, TD3Ray& ray);
 bool IterateToric(const TOpticalSurface& s, TD3Ray& ray);
 bool IterateFreeform(const TOpticalSurface& s, TD3Ray& ray);
