@@ -157,6 +157,20 @@ TEST(SurfaceKinds, RunawayIterationsFailTheRayWithoutAFault) {
         EXPECT_FALSE(freeform ? surfaces::IterateFreeform(s, ray) : surfaces::IterateAsphere(s, ray));
         EXPECT_FALSE(Faulted());
     }
+    // A ray parallel to a Fresnel lens's facet plane, or all but, meets it nowhere.
+    for (Real L : {0.0L, 1e-3000L}) {
+        auto sys = GlassSurface();
+        auto& s = sys->Surface(1);
+        s.FresnelKind = 1;
+        s.FresnelZeroZone = 2;
+        s.FresnelPitch = 0.5L;
+        TD3Ray ray;
+        ray.Foot = {-1, 0, 0};
+        ray.Dir = {L, 1, 0};
+        ClearFaults();
+        EXPECT_FALSE(surfaces::IntersectFresnel(s, ray, 0)) << double(L);
+        EXPECT_FALSE(Faulted()) << double(L);
+    }
 }
 
 TEST(SurfaceKinds, ToricLandsOnTheTorus) {

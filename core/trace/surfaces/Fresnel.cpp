@@ -43,6 +43,8 @@ bool IntersectFresnel(TOpticalSurface& s, TD3Ray& ray, int w) {
     const Real base = s.PowerM[w] > 0 ? -SurfaceSag(s, s.FresnelZeroZone, 0) : 0;
     // Where the ray crosses the plane of the facets' outer edges.
     const Real L = ray.Dir.x;
+    // A ray (nearly) parallel to the facet plane meets it nowhere near the lens: it fails.
+    if (!(std::fabs(L) * RunawayDistance > std::fabs(-base - ray.Foot.x))) return false;
     const Real t = (-base - ray.Foot.x) / L;
     const Real y = ray.Foot.y + t * ray.Dir.y, z = ray.Foot.z + t * ray.Dir.z;
     const Real r = std::sqrt(y * y + z * z);
