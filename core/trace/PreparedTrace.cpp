@@ -78,6 +78,7 @@ bool TPreparedTrace::Trace(TOptSystem& sys, TD3Ray& ray) const {
         Real t = 0;
         if (std::fabs(C) >= 1e-30L && !surfaces::ChooseRoot(A, B, C, dx, fishEye, t)) return fail(px, pz);
         const Real hx = fx + t * dx, hy = fy + t * dy, hz = fz + t * dz;
+        if (surfaces::RanAway(hx, hy, hz)) return fail(px, pz);
         Real nx = 1 - s.ckk * hx, ny = s.minusC * hy, nz = s.minusC * hz;
         const Real inv = 1 / std::sqrt(nx * nx + ny * ny + nz * nz);
         nx *= inv;

@@ -6,6 +6,7 @@
 #include "model/SurfaceGeometry.h"
 #include "trace/DifferentialTrace.h"
 #include "trace/Surfaces.h"
+#include "trace/surfaces/SurfaceKinds.h"
 
 namespace velm {
 
@@ -115,6 +116,8 @@ bool TraceRay(TOptSystem& sys, TD3Ray& ray, int w) {
         }
 
         if (!Intersect(sys, s, ray, w)) return Fail(ray);
+        // A ray all but parallel to a flat surface meets it far beyond any lens.
+        if (surfaces::RanAway(ray.Hit.x, ray.Hit.y, ray.Hit.z)) return Fail(ray);
         const Real inv = 1 / std::sqrt(Dot(ray.Normal, ray.Normal));
         ray.Normal.x *= inv;
         ray.Normal.y *= inv;

@@ -157,6 +157,19 @@ TEST(SurfaceKinds, RunawayIterationsFailTheRayWithoutAFault) {
         EXPECT_FALSE(freeform ? surfaces::IterateFreeform(s, ray) : surfaces::IterateAsphere(s, ray));
         EXPECT_FALSE(Faulted());
     }
+    // A ray all but parallel to a flat surface meets it far beyond any lens: the trace
+    // fails it there rather than carrying the point on to the next surface.
+    {
+        auto sys = MakeSystem(2);
+        SetIndex(*sys, 1, 1.5L);
+        SetCurvature(*sys, 2, 1 / 30.0L);
+        TD3Ray ray;
+        Launch(ray, *sys, 1, 0, {1e-3000L, 1, 0});
+        ray.Pos.x = -1;
+        ClearFaults();
+        EXPECT_FALSE(TraceRay(*sys, ray, 0));
+        EXPECT_FALSE(Faulted());
+    }
     // A ray parallel to a Fresnel lens's facet plane, or all but, meets it nowhere.
     for (Real L : {0.0L, 1e-3000L}) {
         auto sys = GlassSurface();
