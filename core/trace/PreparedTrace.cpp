@@ -65,6 +65,7 @@ bool TPreparedTrace::Trace(TOptSystem& sys, TD3Ray& ray) const {
         ray.Dir = {dx, dy, dz};
         return false;
     };
+    if (surfaces::RanAway(px, py, pz)) return fail(px, pz);
     for (int k = 1; k <= count_; ++k) {
         const SurfaceConstants& s = s_[k];
         // Transfer to the foot of the perpendicular from the vertex.

@@ -68,6 +68,8 @@ bool TraceRay(TOptSystem& sys, TD3Ray& ray, int w) {
     const bool diff = ray.DiffTrace == 1;
     const int count = sys.GetSurfaceCount();
     if (count < 1) return true;
+    // A start point beyond any lens (an unbounded limit scan) gives no ray.
+    if (surfaces::RanAway(ray.Pos.x, ray.Pos.y, ray.Pos.z)) return Fail(ray);
     // Surfaces and media are contiguous arrays: index them directly (the range check
     // of the accessors once, for the last surface traced).
     const int traced = count < MaxSurfaces ? count : MaxSurfaces;

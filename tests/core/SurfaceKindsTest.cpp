@@ -169,6 +169,11 @@ TEST(SurfaceKinds, RunawayIterationsFailTheRayWithoutAFault) {
         ClearFaults();
         EXPECT_FALSE(TraceRay(*sys, ray, 0));
         EXPECT_FALSE(Faulted());
+        // Nor does a ray that starts out there.
+        Launch(ray, *sys, 0, 1e4000L, {1, 0, 0});
+        ClearFaults();
+        EXPECT_FALSE(TraceRay(*sys, ray, 0));
+        EXPECT_FALSE(Faulted());
     }
     // A ray parallel to a Fresnel lens's facet plane, or all but, meets it nowhere.
     for (Real L : {0.0L, 1e-3000L}) {
