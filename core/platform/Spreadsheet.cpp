@@ -263,4 +263,16 @@ void SpreadsheetApplication::Update() {
     }
 }
 
+void StartVisibleWorkbook(std::unique_ptr<SpreadsheetApplication>& app, SpreadsheetBook*& book,
+                          SpreadsheetSheet*& sheet) {
+    auto started = SpreadsheetApplication::Create();
+    started->DisplayAlerts = false;
+    SpreadsheetBook& newBook = started->WorkbooksAdd();
+    SpreadsheetSheet& newSheet = newBook.Worksheets(1);
+    started->SetVisible(true);
+    app = std::move(started);
+    book = &newBook;
+    sheet = &newSheet;
+}
+
 }  // namespace velm

@@ -80,6 +80,12 @@ private:
     bool visible_ = false;
 };
 
+// The start of every change-table export: an application without alerts, a new workbook
+// and its first sheet, shown. The three are replaced only once all of it succeeded, so a
+// failed start leaves the previous export as it was.
+void StartVisibleWorkbook(std::unique_ptr<SpreadsheetApplication>& app, SpreadsheetBook*& book,
+                          SpreadsheetSheet*& sheet);
+
 // Replaceable connections to the desktop (tests put their own in place).
 struct SpreadsheetHooks {
     // Folder the workbooks are written to; created when missing.

@@ -69,17 +69,8 @@ void TBendAbeForm::Button1Click() {
 }
 
 void TBendAbeForm::Button2Click() {
-    if (!SpreadsheetApp) {
-        // Kept only once the whole set-up succeeded, so a failed first export can be repeated.
-        auto app = SpreadsheetApplication::Create();
-        app->DisplayAlerts = false;
-        SpreadsheetBook& book = app->WorkbooksAdd();
-        SpreadsheetSheet& sheet = book.Worksheets(1);
-        app->SetVisible(true);
-        SpreadsheetApp = std::move(app);
-        SpreadsheetWorkbook = &book;
-        SpreadsheetWorksheet = &sheet;
-    }
+    // One workbook for every export of this window; a failed first start can be repeated.
+    if (!SpreadsheetApp) StartVisibleWorkbook(SpreadsheetApp, SpreadsheetWorkbook, SpreadsheetWorksheet);
     ExportLongitudinalChangeTable(Table, CurrentSystem(), *SpreadsheetWorksheet);
     SpreadsheetApp->Update();
 }

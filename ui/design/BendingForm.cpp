@@ -208,15 +208,8 @@ void TBendingForm::Button3Click() {
 }
 
 void TBendingForm::Button4Click() {
-    auto app = SpreadsheetApplication::Create();
-    app->DisplayAlerts = false;
-    SpreadsheetBook& book = app->WorkbooksAdd();
-    SpreadsheetSheet& sheet = book.Worksheets(1);
-    app->SetVisible(true);
     // Each export replaces the workbook of the one before.
-    SpreadsheetApp = std::move(app);
-    SpreadsheetWorkbook = &book;
-    SpreadsheetWorksheet = &sheet;
+    StartVisibleWorkbook(SpreadsheetApp, SpreadsheetWorkbook, SpreadsheetWorksheet);
     ExportChangeTable(ChangeTable, CurrentSystem(), *SpreadsheetWorksheet);
     SpreadsheetApp->Update();
 }
