@@ -17,6 +17,7 @@
 #include "widgets/Canvas.h"
 #include "widgets/Colors.h"
 #include "widgets/Cursor.h"
+#include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PaintBox.h"
 #include "widgets/SpinEdit.h"
@@ -26,18 +27,6 @@
 namespace velm {
 
 namespace {
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(name);
-    return b;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption) {
-    auto* l = new QLabel(QString::fromUtf8(caption), parent);
-    l->setObjectName(name);
-    return l;
-}
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "widgets/Canvas.h"
 #include "widgets/Colors.h"
 #include "widgets/Cursor.h"
+#include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PaintBox.h"
 #include "widgets/SpinEdit.h"
@@ -44,18 +45,6 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name) {
     e->setReadOnly(true);
     e->setMaximumWidth(110);
     return e;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption) {
-    auto* l = new QLabel(QString::fromUtf8(caption), parent);
-    l->setObjectName(name);
-    return l;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(name);
-    return b;
 }
 
 QScrollBar* MakeScrollBar(QWidget* parent, const char* name, int lo, int hi, int position) {

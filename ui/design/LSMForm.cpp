@@ -18,6 +18,7 @@
 #include "platform/Messages.h"
 #include "widgets/Colors.h"
 #include "widgets/Cursor.h"
+#include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/StringGrid.h"
@@ -27,24 +28,12 @@ namespace velm {
 
 namespace {
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption) {
-    auto* l = new QLabel(QString::fromUtf8(caption), parent);
-    l->setObjectName(name);
-    return l;
-}
-
 QLineEdit* MakeEdit(QWidget* parent, const char* name, bool readOnly, int width = 80) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setReadOnly(readOnly);
     e->setMaximumWidth(width);
     return e;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(name);
-    return b;
 }
 
 SpinButton* MakeSpinButton(QWidget* parent, const char* name) {
@@ -101,16 +90,7 @@ TLSMForm::TLSMForm(QWidget* parent)
     Label8 = MakeLabel(this, "Label8", "回：");
     SpinEdit1 = new SpinEdit(this, 1, 100, 10);
     SpinEdit1->setObjectName("SpinEdit1");
-    RadioGroup1 = new QGroupBox("繰返し最適化選択", this);
-    RadioGroup1->setObjectName("RadioGroup1");
-    RadioButton1 = new QRadioButton("最小二乗法", RadioGroup1);
-    RadioButton1->setObjectName("RadioButton1");
-    RadioButton2 = new QRadioButton("ＱＲ分解", RadioGroup1);
-    RadioButton2->setObjectName("RadioButton2");
-    RadioButton1->setChecked(true);
-    auto* radios = new QVBoxLayout(RadioGroup1);
-    radios->addWidget(RadioButton1);
-    radios->addWidget(RadioButton2);
+    RadioGroup1 = MakeSolverChoice(this, "繰返し最適化選択", RadioButton1, RadioButton2);
     CheckBox1 = new QCheckBox("スポット図同期", this);
     CheckBox1->setObjectName("CheckBox1");
 

@@ -22,6 +22,7 @@
 #include "platform/Messages.h"
 #include "widgets/Colors.h"
 #include "widgets/Cursor.h"
+#include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/StringGrid.h"
@@ -34,24 +35,12 @@ namespace {
 constexpr int kDisplayGridSide = 15;  // the spot diagram's own grid, "225" rays
 constexpr const char* kFiniteObjectMessage = "物点が有限距離です、有限物点のページで計算してください。";
 
-QLabel* MakeLabel(QWidget* parent, const std::string& name, const char* caption) {
-    auto* l = new QLabel(QString::fromUtf8(caption), parent);
-    l->setObjectName(QString::fromStdString(name));
-    return l;
-}
-
 QLineEdit* MakeEdit(QWidget* parent, const std::string& name) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromStdString(name));
     e->setReadOnly(true);
     e->setMaximumWidth(110);
     return e;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(name);
-    return b;
 }
 
 SpinButton* MakeSpinButton(QWidget* parent, const std::string& name) {
@@ -76,16 +65,7 @@ TSPCForm::TSPCForm(QWidget* parent) : TForm(parent), StringGrid1(new StringGrid(
     Label1 = MakeLabel(this, "Label1", "繰返し回数");
     SpinEdit1 = new SpinEdit(this, 1, 100, 1);
     SpinEdit1->setObjectName("SpinEdit1");
-    RadioGroup1 = new QGroupBox("最適化法", this);
-    RadioGroup1->setObjectName("RadioGroup1");
-    RadioButton1 = new QRadioButton("最小二乗法", RadioGroup1);
-    RadioButton1->setObjectName("RadioButton1");
-    RadioButton2 = new QRadioButton("ＱＲ分解", RadioGroup1);
-    RadioButton2->setObjectName("RadioButton2");
-    RadioButton1->setChecked(true);
-    auto* radios = new QVBoxLayout(RadioGroup1);
-    radios->addWidget(RadioButton1);
-    radios->addWidget(RadioButton2);
+    RadioGroup1 = MakeSolverChoice(this, "最適化法", RadioButton1, RadioButton2);
     Button3 = MakeButton(this, "Button3", "初期データに戻す");
     Label2 = MakeLabel(this, "Label2", "■現在のデータを初期データにする");
     Button4 = MakeButton(this, "Button4", "保存");
@@ -126,7 +106,7 @@ TSPCForm::TSPCForm(QWidget* parent) : TForm(parent), StringGrid1(new StringGrid(
         WeightSpinButtons[k] = nullptr;
         if (!kWeightCaptions[k]) continue;
         const std::string n = std::to_string(k);
-        WeightLabels[k] = MakeLabel(this, "WeightLabel" + n, kWeightCaptions[k]);
+        WeightLabels[k] = MakeLabel(this, ("WeightLabel" + n).c_str(), kWeightCaptions[k]);
         WeightEdits[k] = MakeEdit(this, "WeightEdit" + n);
         WeightSpinButtons[k] = MakeSpinButton(this, "WeightSpinButton" + n);
     }

@@ -28,18 +28,6 @@ QLineEdit* MakeReadOnlyEdit(QWidget* parent, const char* name, int width) {
     return edit;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* utf8) {
-    auto* label = new QLabel(QString::fromUtf8(utf8), parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* utf8) {
-    auto* button = new QPushButton(QString::fromUtf8(utf8), parent);
-    button->setObjectName(name);
-    return button;
-}
-
 void OnScrollBarChange(QScrollBar* bar, std::function<void()> handler) {
     QObject::connect(bar, &QScrollBar::valueChanged, bar, [h = std::move(handler)](int) { RunCommand(h); });
 }

@@ -2,6 +2,8 @@
 #include <QScrollBar>
 #include <functional>
 
+#include "widgets/Controls.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -13,8 +15,6 @@ namespace velm {
 QScrollBar* MakeScrollBar(QWidget* parent, const char* name, Qt::Orientation o, int lo, int hi, int largeChange,
                           int position);
 QLineEdit* MakeReadOnlyEdit(QWidget* parent, const char* name, int width);
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* utf8);
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* utf8);
 // A position change, by the user or by the program, runs the handler as a command.
 void OnScrollBarChange(QScrollBar* bar, std::function<void()> handler);
 
