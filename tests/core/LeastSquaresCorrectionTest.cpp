@@ -7,6 +7,7 @@
 
 #include "design/CorrectionTargets.h"
 #include "design/LeastSquaresCorrection.h"
+#include "DesignExamples.h"
 #include "model/LensDataFile.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
@@ -18,13 +19,7 @@ using namespace velm;
 
 namespace {
 
-std::unique_ptr<TOptSystem> LoadExample(const char* file, TOptSystem& scratch) {
-    auto s = std::make_unique<TOptSystem>();
-    LoadLensDataFile(std::string(VELM_EXAMPLES_DIR) + "/" + file, *s);
-    EXPECT_TRUE(ComputeParaxial(*s, scratch));
-    s->ImageDistance = s->BackFocus[0];
-    return s;
-}
+constexpr auto LoadExample = velm::test::LoadFocusedExample;
 
 // Collects the information messages of the computations while it lives.
 struct Messages {

@@ -8,6 +8,7 @@
 #include "analysis/SpotDiagram.h"
 #include "design/SpinRules.h"
 #include "design/SpotOptimisation.h"
+#include "DesignExamples.h"
 #include "model/LensDataFile.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
@@ -18,13 +19,7 @@ using namespace velm;
 
 namespace {
 
-std::unique_ptr<TOptSystem> LoadExample(const char* file, TOptSystem& scratch) {
-    auto s = std::make_unique<TOptSystem>();
-    LoadLensDataFile(std::string(VELM_EXAMPLES_DIR) + "/" + file, *s);
-    EXPECT_TRUE(ComputeParaxial(*s, scratch));
-    s->ImageDistance = s->BackFocus[0];
-    return s;
-}
+constexpr auto LoadExample = velm::test::LoadFocusedExample;
 
 std::vector<Real> Curvatures(const TOptSystem& s) {
     std::vector<Real> c;
