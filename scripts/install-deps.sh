@@ -2,7 +2,9 @@
 # Installs the Debian packages VELM needs to build, run and test.
 set -euo pipefail
 pkgs=(build-essential cmake ccache qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-      libxlsxwriter-dev zlib1g-dev fonts-ipafont-gothic clang clang-14 libclang-rt-14-dev xdg-utils)
+      libxlsxwriter-dev zlib1g-dev fonts-ipafont-gothic clang clang-14 libclang-rt-14-dev xdg-utils
+      libeigen3-dev libfftw3-dev libtbb-dev
+      qt6-translations-l10n xvfb xauth openbox)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
