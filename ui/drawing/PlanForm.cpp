@@ -11,12 +11,13 @@
 #include <QVBoxLayout>
 
 #include "analysis/LayoutRays.h"
-#include "widgets/Controls.h"
 #include "drawing/PictureRenderer.h"
 #include "model/OptSystem.h"
 #include "platform/Format.h"
+#include "platform/FpGuard.h"
 #include "platform/Sjis.h"
 #include "widgets/Colors.h"
+#include "widgets/Controls.h"
 #include "widgets/Cursor.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PaintBox.h"
@@ -156,11 +157,8 @@ void TPlanForm::Initialize() {
 
 void TPlanForm::Button1Click() {
     TOptSystem& sys = CurrentSystem();
-    try {
-        DrawPlan(sys, Viewport(), sections_, picture_);
-    } catch (...) {
-        // The picture stays as far as it was drawn.
-    }
+    // The picture stays as far as it was drawn; no error leaves the redraw.
+    SwallowFaults([&] { DrawPlan(sys, Viewport(), sections_, picture_); });
     ShowPicture(0);
     SetCaption("構成図/" + SjisToUtf8(sys.SystemName));
 }
@@ -225,7 +223,7 @@ void TPlanForm::PlanPaintBoxMouseDown(int x, int y) {
 void TPlanForm::SavePictureButtonClick() { SavePaintBoxAsPng(*PlanPaintBox, "plan.png"); }
 
 bool TPlanForm::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) RunCommand([this] { Button1Click(); });
+    if (e->type() == QEvent::WindowActivate) RunQuietly([this] { Button1Click(); });
     return TForm::event(e);
 }
 
