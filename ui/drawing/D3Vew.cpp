@@ -184,6 +184,10 @@ void TD3Vew::BitBtn1Click() { Redraw(); }
 
 void TD3Vew::D3PaintBoxPaint() { RunQuietly([this] { Redraw(); }); }
 
+void TD3Vew::FollowSystem() {
+    if (isVisible()) D3PaintBoxPaint();
+}
+
 void TD3Vew::ScrollBar1Change() {
     view_.OriginDepth = ScrollBar1->value() * 10;
     Edit6->setText(QString::number(view_.OriginDepth));

@@ -165,6 +165,10 @@ void TPlanForm::Button1Click() {
 
 void TPlanForm::PlanPaintBoxPaint() { Button1Click(); }
 
+void TPlanForm::FollowSystem() {
+    if (isVisible()) RunQuietly([this] { Button1Click(); });
+}
+
 void TPlanForm::ScrollBar1Change() {
     DisplayStart = ScrollBar1->value();
     Edit1->setText(QString::number(ScrollBar1->value()));
