@@ -1,0 +1,97 @@
+#include "model/EditHistory.h"
+
+namespace velm {
+
+TEditHistory::State TEditHistory::Take(const TOptSystem& system) const {
+    const State* now = states_.empty() ? nullptr : &states_[present_];
+    State s;
+    s.Whole = TakeSnapshot(system, now ? &now->Whole : nullptr);
+    s.Entered = TakeEnteredDataSnapshot(system, now ? &now->Entered : nullptr);
+    return s;
+}
+
+void TEditHistory::Reset(const TOptSystem& system) {
+    states_.clear();
+    present_ = 0;
+    states_.push_back(Take(system));
+    continuing_.clear();
+    saved_ = states_.front().Entered;
+}
+
+bool TEditHistory::Record(const TOptSystem& system, const std::string& continuing) {
+    State s = Take(system);
+    if (s.Entered == states_[present_].Entered) {
+        // Derived data only: they belong to the present state.
+        states_[present_] = std::move(s);
+        return false;
+    }
+    states_.erase(states_.begin() + static_cast<std::ptrdiff_t>(present_) + 1, states_.end());
+    if (!continuing.empty() && continuing == continuing_ && present_ > 0) {
+        if (s.Entered == states_[present_ - 1].Entered) {
+            // Typed back to where the edit began: the step goes away.
+            states_.pop_back();
+            --present_;
+            states_[present_] = std::move(s);
+            continuing_.clear();
+            return false;
+        }
+        states_[present_] = std::move(s);
+        return false;
+    }
+    states_.push_back(std::move(s));
+    ++present_;
+    continuing_ = continuing;
+    Trim();
+    return true;
+}
+
+void TEditHistory::Adopt(const TOptSystem& system) {
+    State s = Take(system);
+    if (s.Whole == states_[present_].Whole) return;
+    states_[present_] = std::move(s);
+    continuing_.clear();
+}
+
+bool TEditHistory::Undo(TOptSystem& target) {
+    if (!CanUndo()) return false;
+    RestoreSnapshot(states_[present_ - 1].Whole, target);
+    --present_;
+    continuing_.clear();
+    return true;
+}
+
+bool TEditHistory::Redo(TOptSystem& target) {
+    if (!CanRedo()) return false;
+    RestoreSnapshot(states_[present_ + 1].Whole, target);
+    ++present_;
+    continuing_.clear();
+    return true;
+}
+
+void TEditHistory::MarkSaved(const TOptSystem& system) { saved_ = TakeEnteredDataSnapshot(system); }
+
+bool TEditHistory::Modified(const TOptSystem& system) const {
+    return !saved_ || !(TakeEnteredDataSnapshot(system, &*saved_) == *saved_);
+}
+
+size_t TEditHistory::ByteSize() const {
+    size_t n = 0;
+    const State* previous = nullptr;
+    for (const State& s : states_) {
+        n += s.Whole.ByteSize(previous ? &previous->Whole : nullptr);
+        n += s.Entered.ByteSize(previous ? &previous->Entered : nullptr);
+        previous = &s;
+    }
+    return n;
+}
+
+void TEditHistory::Trim() {
+    // Called after a step was added, when the present state is the newest.
+    while (present_ > 0 &&
+           (UndoSteps() > MaximumDepth || (UndoSteps() > MinimumDepth && ByteSize() > MemoryBudget))) {
+        states_.pop_front();
+        --present_;
+    }
+}
+
+}  // namespace velm
