@@ -39,6 +39,8 @@
 
 #include "design/SPCForm.h"
 
+#include "editors/ScalingForm.h"
+
 namespace velm {
 
 void RefreshAll() {
@@ -103,6 +105,18 @@ void FullRefresh() {
 
     // TSPCForm::Button1Click ("データのセット") joins here:
     if (w.SPCForm) w.SPCForm->Button1Click();
+}
+
+void RefreshAfterUndo() {
+    [[maybe_unused]] WindowRegistry& w = Windows();
+    RefreshAll();
+    ParAxialShowAll();
+    ReinitialisationList();
+    if (w.PlanForm) w.PlanForm->Initialize();
+    if (w.D3Vew) w.D3Vew->FormCreate();
+    if (w.SPCForm) w.SPCForm->Button1Click();
+    if (w.FormVELM)
+        for (TScalingForm* f : w.FormVELM->findChildren<TScalingForm*>()) f->FormCreate();
 }
 
 void RefreshAfterSurfaceChange() {
