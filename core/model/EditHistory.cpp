@@ -6,7 +6,7 @@ TEditHistory::State TEditHistory::Take(const TOptSystem& system) const {
     const State* now = states_.empty() ? nullptr : &states_[present_];
     State s;
     s.Whole = TakeSnapshot(system, now ? &now->Whole : nullptr);
-    s.Entered = TakeEnteredDataSnapshot(system, now ? &now->Entered : nullptr);
+    s.Entered = TakeEnteredData(system, now ? &now->Entered : nullptr);
     return s;
 }
 
@@ -16,18 +16,19 @@ void TEditHistory::Reset(const TOptSystem& system) {
     states_.push_back(Take(system));
     continuing_.clear();
     saved_ = states_.front().Entered;
+    empty_.reset();
 }
 
 bool TEditHistory::Record(const TOptSystem& system, const std::string& continuing) {
     State s = Take(system);
-    if (s.Entered == states_[present_].Entered) {
+    if (states_[present_].Entered.SameAs(s.Entered)) {
         // Derived data only: they belong to the present state.
         states_[present_] = std::move(s);
         return false;
     }
     states_.erase(states_.begin() + static_cast<std::ptrdiff_t>(present_) + 1, states_.end());
     if (!continuing.empty() && continuing == continuing_ && present_ > 0) {
-        if (s.Entered == states_[present_ - 1].Entered) {
+        if (states_[present_ - 1].Entered.SameAs(s.Entered)) {
             // Typed back to where the edit began: the step goes away.
             states_.pop_back();
             --present_;
@@ -68,10 +69,13 @@ bool TEditHistory::Redo(TOptSystem& target) {
     return true;
 }
 
-void TEditHistory::MarkSaved(const TOptSystem& system) { saved_ = TakeEnteredDataSnapshot(system); }
+void TEditHistory::MarkSaved(const TOptSystem& system) { saved_ = TakeEnteredData(system); }
+
+void TEditHistory::MarkEmpty(const TOptSystem& system) { empty_ = TakeEnteredData(system); }
 
 bool TEditHistory::Modified(const TOptSystem& system) const {
-    return !saved_ || !(TakeEnteredDataSnapshot(system, &*saved_) == *saved_);
+    const TEnteredData now = TakeEnteredData(system, saved_ ? &*saved_ : nullptr);
+    return !(saved_ && saved_->SameAs(now)) && !(empty_ && empty_->SameAs(now));
 }
 
 size_t TEditHistory::ByteSize() const {
@@ -79,7 +83,7 @@ size_t TEditHistory::ByteSize() const {
     const State* previous = nullptr;
     for (const State& s : states_) {
         n += s.Whole.ByteSize(previous ? &previous->Whole : nullptr);
-        n += s.Entered.ByteSize(previous ? &previous->Entered : nullptr);
+        n += s.Entered.Data.ByteSize(previous ? &previous->Entered.Data : nullptr);
         previous = &s;
     }
     return n;

@@ -14,7 +14,8 @@ namespace velm {
 // becomes a new step, a change of derived data only (a paraxial trace) is
 // folded into the present state, so that undo brings back the results that
 // belonged to the data. The history also keeps the entered data of the last
-// save or open, to tell whether the system has changes not yet saved.
+// save or open, to tell whether the system has changes not yet saved. A
+// paraxial trace is never a step and never a change to save.
 class TEditHistory {
 public:
     // At least this many steps are kept; more while they take little memory.
@@ -44,7 +45,10 @@ public:
 
     // The system now matches a lens data file (it was opened or saved).
     void MarkSaved(const TOptSystem& system);
-    // The entered data of `system` differ from those last saved or opened.
+    // The system holds nothing to lose: a new one.
+    void MarkEmpty(const TOptSystem& system);
+    // The entered data of `system` differ from those last saved or opened, and
+    // from the last new system.
     bool Modified(const TOptSystem& system) const;
 
     size_t ByteSize() const;
@@ -52,7 +56,7 @@ public:
 private:
     struct State {
         TSystemSnapshot Whole;
-        TSystemSnapshot Entered;
+        TEnteredData Entered;
     };
     State Take(const TOptSystem& system) const;
     void Restore(TOptSystem& target);
@@ -61,7 +65,8 @@ private:
     std::deque<State> states_;  // never empty
     size_t present_ = 0;
     std::string continuing_;
-    std::optional<TSystemSnapshot> saved_;
+    std::optional<TEnteredData> saved_;
+    std::optional<TEnteredData> empty_;
 };
 
 }  // namespace velm

@@ -1,5 +1,7 @@
 #include "model/SystemSnapshot.h"
 
+#include <cstring>
+
 #include "model/LensDataFile.h"
 
 namespace velm {
@@ -92,15 +94,24 @@ void RestoreSnapshot(const TSystemSnapshot& snapshot, TOptSystem& target) {
     target.Assign(*restored);
 }
 
-TSystemSnapshot TakeEnteredDataSnapshot(const TOptSystem& system, const TSystemSnapshot* previous) {
+bool TEnteredData::SameAs(const TEnteredData& later) const {
+    if (!(Data == later.Data)) return false;
+    // Compared as stored, so that a NaN left by a failed command equals itself.
+    const bool planeKept = std::memcmp(&ImageDistance, &later.ImageDistance, 10) == 0;
+    return planeKept || later.ImageDistance == later.ParaxialFocus;
+}
+
+TEnteredData TakeEnteredData(const TOptSystem& system, const TEnteredData* previous) {
     // One scratch system per thread, reused: a system is large to build.
     thread_local std::unique_ptr<TOptSystem> scratch;
     if (!scratch) scratch = std::make_unique<TOptSystem>();
     TOptSystem& s = *scratch;
     s.Assign(system);
 
-    const bool atParaxialFocus = s.ImageDistance == s.BackFocus[0];
-    if (atParaxialFocus) s.ImageDistance = 0;
+    TEnteredData entered;
+    entered.ImageDistance = s.ImageDistance;
+    entered.ParaxialFocus = s.BackFocus[0];
+    s.ImageDistance = 0;
     s.BeamDiameter = s.EntrancePupilPos = s.ExitPupilPos = 0;
     for (Real* results : {s.BackFocus, s.FrontFocus, s.ImagePrincipal, s.ObjectPrincipal, s.FocalLength, s.SagBackFocus,
                           s.SagFrontFocus, s.SagImagePrincipal, s.SagObjectPrincipal, s.SagFocalLength})
@@ -113,8 +124,7 @@ TSystemSnapshot TakeEnteredDataSnapshot(const TOptSystem& system, const TSystemS
     // The trace keeps the entrance pupil in the object space's thickness, where real rays start.
     s.Medium(0).Thickness = 0;
 
-    TSystemSnapshot entered = TakeSnapshot(s, previous);
-    entered.File.push_back(atParaxialFocus ? 1 : 0);
+    entered.Data = TakeSnapshot(s, previous ? &previous->Data : nullptr);
     return entered;
 }
 

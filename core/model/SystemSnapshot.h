@@ -33,9 +33,18 @@ void RestoreSnapshot(const TSystemSnapshot& snapshot, TOptSystem& target);
 
 // The data a user enters, without what the paraxial trace derives from them:
 // surface powers, reduced thicknesses, beam diameter, pupil positions (the
-// entrance pupil also as the object space's thickness) and the paraxial results. The image plane counts as entered only while it stands
-// away from the paraxial back focus, since the trace itself moves it there.
-// Two systems with equal entered data differ by a trace at most.
-TSystemSnapshot TakeEnteredDataSnapshot(const TOptSystem& system, const TSystemSnapshot* previous = nullptr);
+// entrance pupil also as the object space's thickness) and the paraxial results.
+// The image plane is kept apart: the trace moves it to the paraxial focus.
+struct TEnteredData {
+    TSystemSnapshot Data;  // all but the image plane
+    Real ImageDistance = 0;
+    Real ParaxialFocus = 0;  // BackFocus at the d line
+
+    // `later` holds the same entered data as this: only derived data differ, or
+    // the image plane went to the paraxial focus as a trace puts it.
+    bool SameAs(const TEnteredData& later) const;
+};
+
+TEnteredData TakeEnteredData(const TOptSystem& system, const TEnteredData* previous = nullptr);
 
 }  // namespace velm

@@ -57,16 +57,17 @@ TEST(SystemSnapshot, RestoresTheFileAndWhatTheFileLeavesOut) {
     EXPECT_TRUE(TakeSnapshot(restored) == TakeSnapshot(*sys));
 }
 
-// A trace changes the derived data only; moving the image plane off the focus,
-// or any entered value, is an edit.
+// A trace changes the derived data only, and moves the image plane to the focus;
+// any entered value, and the image plane moved elsewhere, is an edit.
 TEST(SystemSnapshot, EnteredDataIgnoreWhatTheParaxialTraceDerives) {
     auto sys = Example("double-gauss.lns");
     sys->Medium(3).Thickness += 0.5L;  // the stored results no longer fit the data
-    const TSystemSnapshot before = TakeEnteredDataSnapshot(*sys);
+    sys->ImageDistance += 1;           // nor the image plane the focus
+    const TEnteredData before = TakeEnteredData(*sys);
     const std::vector<uint8_t> fileBefore = LensDataBytes(*sys);
     Trace(*sys);
     ASSERT_NE(LensDataBytes(*sys), fileBefore);
-    EXPECT_TRUE(TakeEnteredDataSnapshot(*sys, &before) == before);
+    EXPECT_TRUE(before.SameAs(TakeEnteredData(*sys, &before)));
 
     struct Case {
         const char* what;
@@ -84,9 +85,9 @@ TEST(SystemSnapshot, EnteredDataIgnoreWhatTheParaxialTraceDerives) {
     for (const Case& c : edits) {
         auto edited = Example("double-gauss.lns");
         Trace(*edited);
-        const TSystemSnapshot traced = TakeEnteredDataSnapshot(*edited);
+        const TEnteredData traced = TakeEnteredData(*edited);
         c.edit(*edited);
-        EXPECT_FALSE(TakeEnteredDataSnapshot(*edited) == traced) << c.what;
+        EXPECT_FALSE(traced.SameAs(TakeEnteredData(*edited))) << c.what;
     }
 }
 
@@ -159,11 +160,12 @@ TEST(EditHistory, ATraceIsFoldedIntoThePresentStep) {
     history.Redo(*sys);
     EXPECT_EQ(LensDataBytes(*sys), traced);
 
-    // A focus the user set away from the paraxial one is data: the trace that moves it back is a step.
+    // A focus the user set away from the paraxial one is a step; the trace that moves it back is not.
     sys->ImageDistance += 0.2L;
     EXPECT_TRUE(history.Record(*sys));
     Trace(*sys);
-    EXPECT_TRUE(history.Record(*sys));
+    EXPECT_FALSE(history.Record(*sys));
+    EXPECT_EQ(history.UndoSteps(), 2u);
 }
 
 TEST(EditHistory, ContinuedTypingIsOneStep) {
@@ -191,31 +193,33 @@ TEST(EditHistory, ContinuedTypingIsOneStep) {
     EXPECT_FALSE(history.CanRedo());
 }
 
-TEST(EditHistory, KeepsAtLeastAHundredStepsAndDropsTheOldest) {
+TEST(EditHistory, KeepsAtLeastAHundredStepsAndDropsTheOldestOnceLarge) {
     auto sys = Example("double-gauss.lns");
     TEditHistory history(*sys);
-    for (int i = 1; i <= 1200; ++i) {
+    for (int i = 1; i <= 150; ++i) {
         sys->Medium(1).Thickness = i;
         history.Record(*sys);
     }
-    EXPECT_GE(history.UndoSteps(), TEditHistory::MinimumDepth);
-    EXPECT_EQ(history.UndoSteps(), TEditHistory::MaximumDepth);  // small steps: as many as allowed
-    EXPECT_LE(history.ByteSize(), TEditHistory::MemoryBudget);
+    EXPECT_EQ(history.UndoSteps(), 150u);  // small steps: all of them
     while (history.Undo(*sys)) {
     }
-    EXPECT_EQ(sys->Medium(1).Thickness, 1200 - static_cast<Real>(TEditHistory::MaximumDepth));
+    EXPECT_EQ(LensDataBytes(*sys), LensDataBytes(*Example("double-gauss.lns")));
 
-    // Large steps: the memory budget ends the list, but never before a hundred.
+    // Steps of the largest system: the memory budget ends the list, but never before a hundred.
     auto largest = std::make_unique<TOptSystem>();
     largest->SetSurfaceCount(MaxSurfaces);
     for (int i = 1; i <= MaxSurfaces; ++i) largest->Surface(i).AsphericTermCount = largest->Surface(i).FreeformTermCount = MaxTerms;
     TEditHistory big(*largest);
-    for (int i = 1; i <= 300; ++i) {
+    for (int i = 1; i <= 250; ++i) {
         largest->Medium(1).Thickness = i;
         big.Record(*largest);
     }
     EXPECT_GE(big.UndoSteps(), TEditHistory::MinimumDepth);
-    EXPECT_LT(big.UndoSteps(), 300u);
+    EXPECT_LT(big.UndoSteps(), 250u);
+    EXPECT_LE(big.ByteSize(), TEditHistory::MemoryBudget);
+    while (big.Undo(*largest)) {
+    }
+    EXPECT_EQ(largest->Medium(1).Thickness, 250 - static_cast<Real>(big.RedoSteps()));
 }
 
 TEST(EditHistory, ModifiedFollowsSaveAndUndo) {
@@ -233,4 +237,12 @@ TEST(EditHistory, ModifiedFollowsSaveAndUndo) {
     EXPECT_TRUE(history.Modified(*sys));
     history.Redo(*sys);
     EXPECT_FALSE(history.Modified(*sys));
+
+    // A new system holds nothing to lose; the saved one, brought back by undo, neither.
+    TOptSystem blank;
+    history.MarkEmpty(blank);
+    EXPECT_FALSE(history.Modified(blank));
+    EXPECT_FALSE(history.Modified(*sys));
+    sys->Medium(1).Thickness += 1;
+    EXPECT_TRUE(history.Modified(*sys));
 }

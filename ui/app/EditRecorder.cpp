@@ -63,4 +63,8 @@ void MarkSystemSaved() {
     if (History()) History()->MarkSaved(CurrentSystem());
 }
 
+void MarkSystemEmpty() {
+    if (History()) History()->MarkEmpty(CurrentSystem());
+}
+
 }  // namespace velm

@@ -30,7 +30,9 @@ void ContinueEditStep(const std::string& name);
 
 // CurrentSystem has entered data not yet saved (false before the recorder runs).
 bool SystemModified();
-// CurrentSystem now matches a lens data file: it was opened or saved, or is a new system.
+// CurrentSystem now matches a lens data file: it was opened or saved.
 void MarkSystemSaved();
+// CurrentSystem is a new system, with nothing in it to lose.
+void MarkSystemEmpty();
 
 }  // namespace velm

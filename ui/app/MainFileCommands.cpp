@@ -70,7 +70,7 @@ void TFormVELM::BitBtn1Click() {
     sys.Clear();
     sys.SetSurfaceCount(1);
     sys.SetWavelengthCount(1);
-    MarkSystemSaved();  // nothing in a new system to lose
+    MarkSystemEmpty();
     RefreshAfterSurfaceChange();
 }
 
