@@ -20,10 +20,13 @@ void TEditHistory::Reset(const TOptSystem& system) {
 }
 
 bool TEditHistory::Record(const TOptSystem& system, const std::string& continuing) {
-    State s = Take(system);
-    if (states_[present_].Entered.SameAs(s.Entered)) {
+    State& now = states_[present_];
+    TSystemSnapshot whole = TakeSnapshot(system, &now.Whole);
+    if (whole == now.Whole) return false;  // most commands change nothing at all
+    State s{std::move(whole), TakeEnteredData(system, &now.Entered)};
+    if (now.Entered.SameAs(s.Entered)) {
         // Derived data only: they belong to the present state.
-        states_[present_] = std::move(s);
+        now = std::move(s);
         return false;
     }
     states_.erase(states_.begin() + static_cast<std::ptrdiff_t>(present_) + 1, states_.end());
@@ -47,9 +50,10 @@ bool TEditHistory::Record(const TOptSystem& system, const std::string& continuin
 }
 
 void TEditHistory::Adopt(const TOptSystem& system) {
-    State s = Take(system);
-    if (s.Whole == states_[present_].Whole) return;
-    states_[present_] = std::move(s);
+    State& now = states_[present_];
+    TSystemSnapshot whole = TakeSnapshot(system, &now.Whole);
+    if (whole == now.Whole) return;
+    now = State{std::move(whole), TakeEnteredData(system, &now.Entered)};
     continuing_.clear();
 }
 
