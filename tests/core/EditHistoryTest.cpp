@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "BendingTestSystems.h"
 #include "model/EditHistory.h"
 #include "model/LensDataFile.h"
 #include "model/SystemSnapshot.h"
@@ -13,14 +14,9 @@
 #include "trace/Paraxial.h"
 
 using namespace velm;
+using velm::test::Example;
 
 namespace {
-
-std::unique_ptr<TOptSystem> Example(const char* file) {
-    auto s = std::make_unique<TOptSystem>();
-    LoadLensDataFile(std::string(VELM_EXAMPLES_DIR) + "/" + file, *s);
-    return s;
-}
 
 // The paraxial trace as the paraxial window runs it: results, then the image plane to the focus.
 void Trace(TOptSystem& sys) {

@@ -88,7 +88,11 @@ void ReinitialisationList() {
     if (w.BendingForm2) w.BendingForm2->FormCreate();
 }
 
-void FullRefresh() {
+namespace {
+
+// The refresh of a system changed as a whole; an undo keeps what the user typed
+// into the correction window's change table, which its "クリア" would throw away.
+void RefreshWholeSystem(bool clearCorrection) {
     [[maybe_unused]] WindowRegistry& w = Windows();
     RefreshAll();
     ParAxialShowAll();
@@ -101,22 +105,20 @@ void FullRefresh() {
     if (w.D3Vew) w.D3Vew->FormCreate();
 
     // TLSMForm::Button6Click ("クリア") joins here:
-    if (w.LSMForm) w.LSMForm->Button6Click();
+    if (w.LSMForm && clearCorrection) w.LSMForm->Button6Click();
 
     // TSPCForm::Button1Click ("データのセット") joins here:
     if (w.SPCForm) w.SPCForm->Button1Click();
 }
 
+}  // namespace
+
+void FullRefresh() { RefreshWholeSystem(true); }
+
 void RefreshAfterUndo() {
-    [[maybe_unused]] WindowRegistry& w = Windows();
-    RefreshAll();
-    ParAxialShowAll();
-    ReinitialisationList();
-    if (w.PlanForm) w.PlanForm->Initialize();
-    if (w.D3Vew) w.D3Vew->FormCreate();
-    if (w.SPCForm) w.SPCForm->Button1Click();
-    if (w.FormVELM)
-        for (TScalingForm* f : w.FormVELM->findChildren<TScalingForm*>()) f->FormCreate();
+    RefreshWholeSystem(false);
+    if (TFormVELM* main = Windows().FormVELM)
+        for (TScalingForm* f : main->findChildren<TScalingForm*>()) f->FormCreate();
 }
 
 void RefreshAfterSurfaceChange() {
