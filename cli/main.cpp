@@ -39,12 +39,13 @@ const Command kCommands[] = {
      "velm-cli fans FILE [--angle A] [--json]", RunFans},
     {"spot", "spot diagram of nine fields (or of a finite object point) with the geometric MTF",
      "velm-cli spot FILE [--angle A] [--rays 81|121|225|361|529|961] [--defocus D] [--dump] [--json]", RunSpot},
-    {"optimize", "spot-based optimisation of the curvatures, written as a lens data file",
-     "velm-cli optimize FILE -o OUT [--cycles N] [--method normal|qr] [--angle A] [--fix 2,5] [--damping D] "
-     "[--aberrations K] [--json]",
+    {"optimize", "optimisation for small spots (damped least squares, or the spot window's methods), written as a lens data file",
+     "velm-cli optimize FILE -o OUT [--method dls|normal|qr] [--cycles N] [--angle A] [--fix 2,5] "
+     "[--vary curvature,thickness,conic] [--fields 0,0.7,1] [--focal F] [--min-thickness T] [--min-back-focus B] "
+     "[--focus-last-space] [--damping D] [--aberrations K] [--json]",
      RunOptimize},
     {"correct", "least-squares correction of the curvatures by the change table, written as a lens data file",
-     "velm-cli correct FILE -o OUT [--cycles N] [--method normal|qr] [--angle A] [--json]", RunCorrect},
+     "velm-cli correct FILE -o OUT [--cycles N] [--method normal|qr|dls] [--angle A] [--json]", RunCorrect},
 };
 
 void PrintHelp() {

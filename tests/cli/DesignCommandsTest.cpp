@@ -94,7 +94,8 @@ protected:
 // stays where it was.
 TEST_F(DesignCommands, OptimizeHalvesTheSpotOfADisturbedTriplet) {
     const std::string in = DisturbedTriplet();
-    const Outcome o = Run({"optimize", in, "-o", Path("opt.lns"), "--cycles", "10", "--angle", "10", "--aberrations", "2"});
+    const Outcome o = Run({"optimize", in, "-o", Path("opt.lns"), "--method", "normal", "--cycles", "10", "--angle",
+                           "10", "--aberrations", "2"});
     ASSERT_EQ(o.status, 0) << o.err;
     const std::vector<Cycle> rows = Cycles(o.out);
     ASSERT_EQ(rows.size(), 11u) << o.out;
@@ -137,14 +138,14 @@ TEST_F(DesignCommands, CorrectRunsTheChangeTableCycles) {
 TEST_F(DesignCommands, IndeterminateSolveFailsAndWritesNothing) {
     const std::string singlet = std::string(VELM_EXAMPLES_DIR) + "/singlet.lns";
     for (const char* command : {"optimize", "correct"}) {
-        const Outcome o = Run({command, singlet, "-o", Path("x.lns")});
+        const Outcome o = Run({command, singlet, "-o", Path("x.lns"), "--method", "normal"});
         EXPECT_EQ(o.status, 1) << command;
         EXPECT_EQ(o.out, "");
         EXPECT_NE(o.err.find("不定です。"), std::string::npos) << o.err;
         EXPECT_FALSE(fs::exists(Path("x.lns")));
     }
     // Fixing the flat surface lets the spot optimisation go on.
-    EXPECT_EQ(Run({"optimize", singlet, "-o", Path("x.lns"), "--fix", "2"}).status, 0);
+    EXPECT_EQ(Run({"optimize", singlet, "-o", Path("x.lns"), "--method", "normal", "--fix", "2"}).status, 0);
 }
 
 TEST_F(DesignCommands, BadArguments) {
