@@ -239,7 +239,10 @@ TEST(OptimisationWindows, CorrectionOfAFlatSurfaceIsIndeterminate) {
     f.Button5->click();  // QR
     f.Button7->click();
     f.Button11->click();  // repeat: stops at the first indeterminate solve
-    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>({"不定です。", "不定です。"}));
+    // The message names the flat surface and the ways out.
+    const std::string message = "不定です。面2は平面(曲率0)なので曲率の増分が0になり、変化がありません。"
+                                "この面の曲率を0でない値にするか、減衰最小二乗法を選んで下さい。";
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>({message, message}));
     EXPECT_EQ(Curvatures(), before);
 }
 
@@ -304,7 +307,8 @@ TEST(OptimisationWindows, SpotOptimisationOfAFlatSurfaceIsIndeterminate) {
     f.FormCreate();
     const std::vector<Real> before = Curvatures();
     f.Button2->click();
-    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>({"不定です。"}));
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>({"不定です。面2は平面(曲率0)なので曲率の増分が0になり、変化がありません。"
+                                                            "この面をFIXにするか、減衰最小二乗法を選んで下さい。"}));
     EXPECT_EQ(Curvatures(), before);
 }
 
