@@ -357,6 +357,16 @@ void TLeastSquaresCorrection::TakeAsFirst(const TOptSystem& current) {
     firstTaken_ = true;
 }
 
+void TLeastSquaresCorrection::TakePrevious(const TOptSystem& before) {
+    PreviousSystem->Assign(before);
+    previousTaken_ = true;
+    if (FirstBuild) {
+        FirstSystem->Assign(before);
+        firstTaken_ = true;
+        FirstBuild = false;
+    }
+}
+
 void TLeastSquaresCorrection::Clear(const TOptSystem& current) {
     Grid.Clear();
     PreviousSystem->Assign(current);

@@ -81,7 +81,7 @@ TEST(OptimisationWindows, MenuItemsAndDefaults) {
     EXPECT_EQ(lsm.Edit4->text(), "0");
     EXPECT_EQ(lsm.Edit5->text(), "1");
     EXPECT_EQ(lsm.SpinEdit1->Value(), 10);
-    EXPECT_TRUE(lsm.RadioButton1->isChecked());
+    EXPECT_TRUE(lsm.RadioButton3->isChecked());  // "減衰最小二乗法"
 
     spc.FormCreate();
     EXPECT_EQ(spc.Edit1->text(), "1E-006");
@@ -89,6 +89,7 @@ TEST(OptimisationWindows, MenuItemsAndDefaults) {
     EXPECT_EQ(spc.Edit3->text(), "0");
     for (int k : {0, 3, 9}) EXPECT_EQ(spc.WeightEdits[k]->text(), "1");
     EXPECT_EQ(spc.SpinEdit1->Value(), 1);
+    EXPECT_TRUE(spc.RadioButton3->isChecked());
     EXPECT_EQ(spc.SpinEdit2->Value(), 9);
     EXPECT_EQ(spc.Label8->text(), ":0");
     EXPECT_EQ(spc.Memo1->toPlainText().count('\n'), 10);
@@ -238,6 +239,7 @@ TEST(OptimisationWindows, CorrectionOfAFlatSurfaceIsIndeterminate) {
     f.Button1->click();
     f.Button5->click();  // QR
     f.Button7->click();
+    f.RadioButton1->setChecked(true);
     f.Button11->click();  // repeat: stops at the first indeterminate solve
     // The message names the flat surface and the ways out.
     const std::string message = "不定です。面2は平面(曲率0)なので曲率の増分が0になり、変化がありません。"
@@ -266,6 +268,7 @@ TEST(OptimisationWindows, SpotOptimisationHalvesTheSpotOfADisturbedTriplet) {
     f.SpinEdit3->SetValue(10);
     f.SpinEdit2->SetValue(2);
     f.SpinEdit1->SetValue(10);
+    f.RadioButton1->setChecked(true);
     EXPECT_EQ(f.StringGrid1->CellText(0, 6), "6　面");  // set by the file open
     EXPECT_EQ(f.StringGrid1->ColCount(), 729);
 
@@ -305,6 +308,7 @@ TEST(OptimisationWindows, SpotOptimisationOfAFlatSurfaceIsIndeterminate) {
     Open(Example("singlet.lns"));
     TSPCForm& f = *Windows().SPCForm;
     f.FormCreate();
+    f.RadioButton1->setChecked(true);
     const std::vector<Real> before = Curvatures();
     f.Button2->click();
     EXPECT_EQ(dialogs.Messages(), std::vector<std::string>({"不定です。面2は平面(曲率0)なので曲率の増分が0になり、変化がありません。"

@@ -35,4 +35,13 @@ QGroupBox* MakeSolverChoice(QWidget* parent, const char* caption, QRadioButton*&
     return group;
 }
 
+QGroupBox* MakeSolverChoice(QWidget* parent, const char* caption, QRadioButton*& normalEquations,
+                            QRadioButton*& qr, QRadioButton*& dampedLeastSquares) {
+    QGroupBox* group = MakeSolverChoice(parent, caption, normalEquations, qr);
+    dampedLeastSquares = new QRadioButton("減衰最小二乗法", group);
+    dampedLeastSquares->setObjectName("RadioButton3");
+    group->layout()->addWidget(dampedLeastSquares);
+    return group;
+}
+
 }  // namespace velm
