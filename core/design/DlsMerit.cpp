@@ -90,7 +90,7 @@ TDlsMerit::TDlsMerit(const TOptSystem& start, const TDlsSettings& settings)
     if (spotRays && !traceRays_)
         throw VelmError("物点が有限距離です。スポットの光線による最適化は物点が無限遠の系で行って下さい。");
 
-    // The fields (equal angles once), every line in use, the round pupil.
+    // The fields (equal angles once), every line in use, the spot diagram's pupil grid.
     for (Real fraction : settings_.FieldFractions) {
         const Real angle = -fraction * settings_.FieldAngle;
         if (std::find(grid_.FieldAngles.begin(), grid_.FieldAngles.end(), angle) == grid_.FieldAngles.end())
@@ -98,7 +98,7 @@ TDlsMerit::TDlsMerit(const TOptSystem& start, const TDlsSettings& settings)
     }
     grid_.LineCount = start.LastLine + 1;
     const Real pupil = PupilDiameter(start);
-    if (pupil > 0) SetRoundPupilGrid(grid_, settings_.GridSide, pupil);
+    if (pupil > 0) SetPupilGrid(grid_, settings_.GridSide, pupil);
 
     startImageDistance_ = start.ImageDistance;
     Real length = std::max({std::fabs(start.ImageDistance), std::fabs(pupil), Real(1)});
@@ -134,10 +134,9 @@ TDlsMerit::TDlsMerit(const TOptSystem& start, const TDlsSettings& settings)
                     }
             }
         }
-        // From here on the rays of the set go without the aperture check: the merit follows
-        // the same rays whatever the clear apertures, so that neither a ray clipped by an
-        // aperture nor a ray at a rim (the stop's marginal ray) can make or block a step.
-        work_->RayRangeCheck = 0;
+        // Only the rays of the set are traced from here on.
+        grid_.Traced.assign(grid_.Size(), 0);
+        for (int k : raySet_) grid_.Traced[k] = 1;
         // Larger than any error of the start: a ray lost on the way (total reflection, a
         // surface missed) costs more than it could ever have contributed.
         penalty_ = std::max(std::fabs(pupil), 10 * largest);
@@ -313,7 +312,18 @@ bool TDlsMerit::EvaluateNow(TDlsEvaluation& out) {
 
     if (traceRays_) {
         imagePlane_->EntrancePupilPos = -work_->ImageDistance;
-        TraceMeritRays(*work_, *imagePlane_, grid_, trace_);
+        {
+            // The rays of the set go without the aperture check: the merit follows the same
+            // rays whatever the clear apertures, so that neither a ray clipped by an aperture
+            // nor a ray at a rim (the stop's marginal ray) can make or block a step.
+            struct CheckOff {
+                uint8_t& flag;
+                uint8_t saved;
+                ~CheckOff() { flag = saved; }
+            } checkOff{work_->RayRangeCheck, work_->RayRangeCheck};
+            work_->RayRangeCheck = 0;
+            TraceMeritRays(*work_, *imagePlane_, grid_, trace_);
+        }
         Real sum = 0;
         const int perField = grid_.LineCount * grid_.RayCount();
         for (size_t k = 0; k < raySet_.size(); ++k) {

@@ -46,7 +46,7 @@ struct TDlsSettings {
     std::vector<TDlsOperand> Operands;
     Real FieldAngle = 0;                          // full field in degrees
     std::vector<Real> FieldFractions{0, 0.7L, 1};  // fields of the ray grid, as fractions of FieldAngle
-    int GridSide = 9;                             // rays across the pupil (those inside the round pupil are traced)
+    int GridSide = 9;                             // rays across the square pupil grid
     // The image plane follows the paraxial focus of line 0 in every evaluation, as after
     // every paraxial trace of the program; otherwise it stays where the start had it.
     bool ImageAtParaxialFocus = true;

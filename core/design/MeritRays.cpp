@@ -9,16 +9,13 @@
 
 namespace velm {
 
-void SetRoundPupilGrid(TMeritRayGrid& grid, int side, Real diameter) {
+void SetPupilGrid(TMeritRayGrid& grid, int side, Real diameter) {
     grid.PupilY.clear();
     grid.PupilZ.clear();
     grid.CentreRay = -1;
-    const Real rimSq = diameter * diameter / 4;
     for (int j = 1; j <= side * side; ++j) {
         Real py, pz;
         SpotGridPoint(side, diameter, j, py, pz);
-        // The grid's own rounding must not drop the points on the rim.
-        if (py * py + pz * pz > rimSq * (1 + 1e-12L)) continue;
         if (py == 0 && pz == 0) grid.CentreRay = grid.RayCount();
         grid.PupilY.push_back(py);
         grid.PupilZ.push_back(pz);
@@ -65,6 +62,10 @@ void TraceMeritBlock(TOptSystem& sys, TOptSystem& imagePlane, const TPreparedTra
     for (int r = 0; r < grid.RayCount(); ++r) {
         if (r == grid.CentreRay) continue;
         const int k = grid.Index(field, line, r);
+        if (!grid.Traced.empty() && !grid.Traced[k]) {
+            out.Passed[k] = 0;
+            continue;
+        }
         out.Passed[k] = TraceToImage(sys, imagePlane, systemTrace, imageTrace, dir, grid.PupilY[r], grid.PupilZ[r], ray,
                                      cont, out.Y[k], out.Z[k]);
     }

@@ -18,6 +18,7 @@ struct TMeritRayGrid {
     int LineCount = 1;                 // lines 0..LineCount - 1
     std::vector<Real> PupilY, PupilZ;  // start points on the entrance pupil plane
     int CentreRay = -1;                // the point at the pupil centre, if there is one
+    std::vector<uint8_t> Traced;       // by grid index: 0 leaves a ray out (failed); empty: all
 
     int FieldCount() const { return static_cast<int>(FieldAngles.size()); }
     int RayCount() const { return static_cast<int>(PupilY.size()); }
@@ -25,10 +26,9 @@ struct TMeritRayGrid {
     int Index(int field, int line, int ray) const { return (field * LineCount + line) * RayCount() + ray; }
 };
 
-// The points of a square grid of `side` rays across `diameter` (the spot diagram's grid)
-// that lie within the round pupil, into the grid's pupil points; the centre is one of
-// them for an odd side.
-void SetRoundPupilGrid(TMeritRayGrid& grid, int side, Real diameter);
+// The pupil points of the spot diagram: a square grid of `side` rays across `diameter`
+// (the aperture decides which of them pass); the centre is one of them for an odd side.
+void SetPupilGrid(TMeritRayGrid& grid, int side, Real diameter);
 
 // Image-plane points of one trace of a grid.
 struct TMeritRayTrace {

@@ -73,6 +73,11 @@ std::optional<std::vector<double>> Indeterminate(const IndeterminateNote& note, 
 }  // namespace
 
 std::optional<std::vector<double>> SolveNormalEquations(const DMatrix& A, const std::vector<double>& b, double D,
+                                                        int m, int n) {
+    return SolveNormalEquations(A, b, D, m, n, IndeterminateNote());
+}
+
+std::optional<std::vector<double>> SolveNormalEquations(const DMatrix& A, const std::vector<double>& b, double D,
                                                         int m, int n, const IndeterminateNote& note) {
     if (!ShapeFits(A, b, m, n)) return Indeterminate(note, -1);
     const std::vector<double> a = Columns(A, m, n);
@@ -169,6 +174,10 @@ std::optional<QRFactors> QRDecompose(const DMatrix& A, int m, int n) {
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) f.R(i, j) = r[static_cast<size_t>(i) * n + j];
     return f;
+}
+
+std::optional<std::vector<double>> SolveQR(const DMatrix& A, const std::vector<double>& b, double D, int m, int n) {
+    return SolveQR(A, b, D, m, n, IndeterminateNote());
 }
 
 std::optional<std::vector<double>> SolveQR(const DMatrix& A, const std::vector<double>& b, double D, int m, int n,

@@ -38,11 +38,14 @@ using IndeterminateNote = std::function<std::string(int column)>;
 // Normal equations A^T A x = A^T (b + D), Gauss-Jordan elimination with partial pivoting;
 // among equal pivot candidates the last row wins.
 std::optional<std::vector<double>> SolveNormalEquations(const DMatrix& A, const std::vector<double>& b, double D,
-                                                        int m, int n, const IndeterminateNote& note = {});
+                                                        int m, int n);
+std::optional<std::vector<double>> SolveNormalEquations(const DMatrix& A, const std::vector<double>& b, double D,
+                                                        int m, int n, const IndeterminateNote& note);
 
 // Modified Gram-Schmidt QR and back substitution.
+std::optional<std::vector<double>> SolveQR(const DMatrix& A, const std::vector<double>& b, double D, int m, int n);
 std::optional<std::vector<double>> SolveQR(const DMatrix& A, const std::vector<double>& b, double D, int m, int n,
-                                           const IndeterminateNote& note = {});
+                                           const IndeterminateNote& note);
 
 // Q (m x n) with orthonormal columns spanning the columns of A, by modified Gram-Schmidt.
 // Returns no value (without a message) when a column is zero or numerically dependent on
