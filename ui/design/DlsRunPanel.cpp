@@ -29,9 +29,8 @@ constexpr int kProgressSteps = 1000;
 constexpr int kEventInterval = 30;  // ms between two looks at the window system's events
 
 QLineEdit* MakeField(QWidget* parent, const char* name, const char* text) {
-    auto* e = new QLineEdit(QString::fromUtf8(text), parent);
-    e->setObjectName(name);
-    e->setMaximumWidth(110);
+    QLineEdit* e = MakeEdit(parent, name, false, 110);
+    e->setText(QString::fromUtf8(text));
     return e;
 }
 
@@ -92,19 +91,16 @@ std::string DlsStopText(DlsStop stop) {
 
 TDlsRunPanel::TDlsRunPanel(QWidget* parent, bool spotChoices)
     : QGroupBox(QString::fromUtf8("減衰最小二乗法"), parent),
-      CycleGrid(new StringGrid(this, 6, 2)),
+      CycleGrid(MakeGrid(this, "CycleGrid", 6, 2, 90)),
       ProgressBar(new QProgressBar(this)),
       StopButton(MakeButton(this, "StopButton", "中止")),
       StatusLabel(MakeLabel(this, "StatusLabel", "")) {
     setObjectName("DlsRunPanel");
     auto* top = new QVBoxLayout(this);
     if (spotChoices) {
-        ThicknessCheck = new QCheckBox(QString::fromUtf8("間隔も変数にする"), this);
-        ThicknessCheck->setObjectName("ThicknessCheck");
-        ConicCheck = new QCheckBox(QString::fromUtf8("円錐係数も変数にする"), this);
-        ConicCheck->setObjectName("ConicCheck");
-        LastSpaceCheck = new QCheckBox(QString::fromUtf8("最終間隔を近軸焦点にする"), this);
-        LastSpaceCheck->setObjectName("LastSpaceCheck");
+        ThicknessCheck = MakeCheckBox(this, "ThicknessCheck", "間隔も変数にする");
+        ConicCheck = MakeCheckBox(this, "ConicCheck", "円錐係数も変数にする");
+        LastSpaceCheck = MakeCheckBox(this, "LastSpaceCheck", "最終間隔を近軸焦点にする");
         FocalEdit = MakeField(this, "FocalEdit", "");
         FocalEdit->setPlaceholderText(QString::fromUtf8("現在の値"));
         MinThicknessEdit = MakeField(this, "MinThicknessEdit", "");
@@ -117,15 +113,13 @@ TDlsRunPanel::TDlsRunPanel(QWidget* parent, bool spotChoices)
         int row = 0;
         for (auto [caption, edit] : {std::pair{"目標焦点距離", FocalEdit}, std::pair{"最小肉厚", MinThicknessEdit},
                                      std::pair{"最小バックフォーカス", MinBackFocusEdit}, std::pair{"像高比", FieldsEdit}}) {
-            choices->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 2);
+            choices->addWidget(MakeLabel(this, nullptr, caption), row, 2);
             choices->addWidget(edit, row++, 3);
         }
         top->addLayout(choices);
     }
-    CycleGrid->setObjectName("CycleGrid");
     CycleGrid->SetFixedCols(0);
     CycleGrid->SetFixedRows(1);
-    CycleGrid->SetDefaultColWidth(90);
     CycleGrid->setMinimumHeight(120);
     for (int c = 0; c < 6; ++c) CycleGrid->SetCells(c, 0, kCycleHeaders[c]);
     top->addWidget(CycleGrid, 1);
