@@ -116,17 +116,21 @@ void BM_DampedLeastSquaresCycle(benchmark::State& state) {
 }
 BENCHMARK(BM_DampedLeastSquaresCycle)->Unit(benchmark::kMillisecond);
 
-void BM_DampedLeastSquaresRun(benchmark::State& state) {
-    auto scratch = std::make_unique<TOptSystem>();
-    auto sys = Triplet(*scratch);
-    const TDlsSettings settings = TripletSettings(*sys, 20);
+// Whole runs from `sys`, counting the cycles of the last one.
+void RunToTheEnd(benchmark::State& state, const TOptSystem& sys, const TDlsSettings& settings) {
     int cycles = 0;
     for (auto _ : state) {
-        TDampedLeastSquares dls(*sys, settings);
+        TDampedLeastSquares dls(sys, settings);
         dls.Run();
         cycles = dls.History().back().Cycle;
     }
     state.counters["cycles"] = cycles;
+}
+
+void BM_DampedLeastSquaresRun(benchmark::State& state) {
+    auto scratch = std::make_unique<TOptSystem>();
+    auto sys = Triplet(*scratch);
+    RunToTheEnd(state, *sys, TripletSettings(*sys, 20));
 }
 BENCHMARK(BM_DampedLeastSquaresRun)->Unit(benchmark::kMillisecond);
 
@@ -139,14 +143,7 @@ void BM_DampedLeastSquaresFromFlatPlates(benchmark::State& state) {
     o.FieldAngle = 20;
     o.Cycles = 100;
     o.FocalLength = 50;
-    const TDlsSettings settings = SpotMeritSettings(*sys, o);
-    int cycles = 0;
-    for (auto _ : state) {
-        TDampedLeastSquares dls(*sys, settings);
-        dls.Run();
-        cycles = dls.History().back().Cycle;
-    }
-    state.counters["cycles"] = cycles;
+    RunToTheEnd(state, *sys, SpotMeritSettings(*sys, o));
 }
 BENCHMARK(BM_DampedLeastSquaresFromFlatPlates)->Unit(benchmark::kMillisecond);
 

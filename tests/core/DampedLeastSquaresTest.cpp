@@ -54,7 +54,8 @@ TDlsSpotOptions Options(Real angle, int cycles) {
 
 void ExpectMeritNeverRises(const std::vector<TDlsCycle>& h) {
     for (size_t i = 1; i < h.size(); ++i) {
-        if (h[i].FieldAngle == h[i - 1].FieldAngle) EXPECT_LE(h[i].Merit, h[i - 1].Merit) << "cycle " << h[i].Cycle;
+        if (h[i].FieldAngle != h[i - 1].FieldAngle) continue;  // the whole field opens
+        EXPECT_LE(h[i].Merit, h[i - 1].Merit) << "cycle " << h[i].Cycle;
     }
 }
 

@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "CliCheck.h"
+#include "DesignWindowSupport.h"
 #include "DialogScript.h"
-#include "analysis/ParAxialDataForm.h"
-#include "app/MainWindow.h"
 #include "app/Registry.h"
 #include "design/DlsRunPanel.h"
 #include "design/LSMForm.h"
@@ -29,22 +28,12 @@
 
 using namespace velm;
 using velm::test::CliCheck;
+using velm::test::Curvatures;
 using velm::test::DialogScript;
+using velm::test::Example;
+using velm::test::Open;
 
 namespace {
-
-std::string Example(const char* file) { return std::string(VELM_EXAMPLES_DIR) + "/" + file; }
-
-void Open(const std::string& path) {
-    Windows().FormVELM->OpenLensDataFile(path);
-    Windows().ParAxialDataForm->BitBtn1Click();
-}
-
-std::vector<Real> Curvatures(const TOptSystem& s) {
-    std::vector<Real> c;
-    for (int i = 1; i <= s.GetSurfaceCount(); ++i) c.push_back(s.Surface(i).Curvature);
-    return c;
-}
 
 // The merits the panel shows, cycle by cycle.
 std::vector<Real> ShownMerits(const TDlsRunPanel& panel) {
@@ -131,10 +120,11 @@ TEST(DampedLeastSquaresWindows, StopWorksWhileTheRunGoesOn) {
     const int rows = panel.CycleGrid->RowCount() - 1;
     EXPECT_LT(rows, 100);
     // The last accepted step is applied, or nothing when none was taken.
-    if (rows == 1)
+    if (rows == 1) {
         EXPECT_EQ(Curvatures(CurrentSystem()), before);
-    else
+    } else {
         EXPECT_NE(Curvatures(CurrentSystem()), before);
+    }
 }
 
 // "繰返し" with "減衰最小二乗法": the fourteen targets fall; "前のデータ" goes back to before

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "DesignWindowSupport.h"
 #include "DialogScript.h"
 #include "analysis/ParAxialDataForm.h"
 #include "analysis/SpotDiagram.h"
@@ -33,24 +34,12 @@
 #include "widgets/StringGrid.h"
 
 using namespace velm;
+using velm::test::Curvatures;
 using velm::test::DialogScript;
+using velm::test::Example;
+using velm::test::Open;
 
 namespace {
-
-std::string Example(const char* file) { return std::string(VELM_EXAMPLES_DIR) + "/" + file; }
-
-// Opens a lens file as "開く" does (full refresh) and runs the paraxial window's trace,
-// which puts the image plane at the paraxial focus.
-void Open(const std::string& path) {
-    Windows().FormVELM->OpenLensDataFile(path);
-    Windows().ParAxialDataForm->BitBtn1Click();
-}
-
-std::vector<Real> Curvatures() {
-    std::vector<Real> c;
-    for (int i = 1; i <= CurrentSystem().GetSurfaceCount(); ++i) c.push_back(CurrentSystem().Surface(i).Curvature);
-    return c;
-}
 
 // RMS spot radius of the current system (fields 1..3 at `angle`, 9 x 9 rays).
 Real RmsSpot(Real angle) {
