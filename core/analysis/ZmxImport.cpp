@@ -113,7 +113,8 @@ std::string FieldText(const ZmxReadResult& r, Real focalLength, bool infinite) {
     out += angle ? " degrees" : " mm";
     // The file's +y field sends the chief ray towards +y; VELM's positive field angle
     // comes from above the axis and travels downwards.
-    if (angle && infinite) out += "; in VELM's windows field angles up to " + Num(-largest) + " degrees";
+    if (largest == 0) out += " (on axis only)";
+    else if (angle && infinite) out += "; in VELM's windows field angles up to " + Num(-largest) + " degrees";
     else if (!angle && infinite && r.FieldType != 1 && focalLength != 0)
         out += "; paraxially a field angle of " + Num(-std::atan(largest / std::fabs(focalLength)) * 180 / kPi) +
                " degrees in VELM's windows";
@@ -191,10 +192,10 @@ void FitAperture(TOptSystem& sys, TOptSystem& scratch, ZmxReadResult& r, const s
             s.Diameter = 2 * m;
         } else if (!r.DiameterGiven[k]) {
             s.Diameter = std::max(2 * (m + (chief.empty() ? 0 : chief[k])), 2 * m * kWiden);
-            report.Note("surface " + std::to_string(k) + ": no semi-diameter in the file; diameter " + Num(s.Diameter) +
+            report.Note("surface " + std::to_string(r.FileSurface[k]) + ": no semi-diameter in the file; diameter " + Num(s.Diameter) +
                         (chief.empty() ? " passes the axial beam" : " passes the axial beam and the largest field"));
         } else if (fitStop && s.Diameter < 2 * m) {
-            report.Note("surface " + std::to_string(k) + ": diameter " + Num(s.Diameter) + " widened to " +
+            report.Note("surface " + std::to_string(r.FileSurface[k]) + ": diameter " + Num(s.Diameter) + " widened to " +
                         Num(2 * m * kWiden) + " to pass the marginal ray of the file's aperture");
             s.Diameter = 2 * m * kWiden;
         }
@@ -210,7 +211,9 @@ void FitAperture(TOptSystem& sys, TOptSystem& scratch, ZmxReadResult& r, const s
         case ZmxApertureKind::ObjectNA: how = "object-space NA " + Num(r.ApertureValue) + ": entrance pupil " + Num(pupil) + " mm"; break;
         case ZmxApertureKind::StopSize: how = "the stop's size"; break;
     }
-    report.Aperture = r.ApertureCommand + " (" + how + "): stop surface " + std::to_string(stop) + ", diameter " +
+    report.Aperture = r.ApertureCommand + " (" + how + "): stop surface " + std::to_string(r.FileSurface[stop]) +
+                      (r.FileSurface[stop] != stop ? " (VELM's surface " + std::to_string(stop) + ")" : std::string()) +
+                      ", diameter " +
                       Num(sys.Surface(stop).Diameter) + "; beam diameter " + Num(sys.BeamDiameter);
     if (fitStop && std::fabs(sys.BeamDiameter - pupil) > 1e-6L * pupil)
         report.Note("the beam diameter " + Num(sys.BeamDiameter) + " differs from the file's entrance pupil " + Num(pupil) +

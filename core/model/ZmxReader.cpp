@@ -540,6 +540,11 @@ ZmxReadResult ReadZmx(const std::vector<uint8_t>& bytes, const std::string& file
     for (int slot = 1; slot <= waveCount; ++slot) {
         const int j = static_cast<int>(std::find(plan.Line.begin(), plan.Line.end(), slot - 1) - plan.Line.begin());
         report.Wavelengths.push_back({slot, slot - 1, plan.Um[j], sys.GetLineName(slot), j == 0});
+        for (int line = 0; line < 10; ++line)
+            if (plan.Um[j] != LineWavelengthUm[line] && std::fabs(plan.Um[j] - LineWavelengthUm[line]) <= kLineMatchUm)
+                report.Note(Num(plan.Um[j]) + " um is labelled \"" + DefaultLineNames[line] + "\" (the " + LineLetters[line] +
+                            " line is " + Num(LineWavelengthUm[line]) + " um); its indices are those of " +
+                            Num(plan.Um[j]) + " um");
     }
 
     // Object space.
@@ -575,6 +580,7 @@ ZmxReadResult ReadZmx(const std::vector<uint8_t>& bytes, const std::string& file
     Real shiftY = 0, shiftZ = 0;
     bool stopFound = false;
     result.DiameterGiven.assign(1, false);
+    result.FileSurface.assign(1, 0);
     const size_t last = f.Surfaces.size() - 1;
     for (size_t i = 1; i < last; ++i) {
         const ZSurface& s = f.Surfaces[i];
@@ -618,6 +624,7 @@ ZmxReadResult ReadZmx(const std::vector<uint8_t>& bytes, const std::string& file
         const bool given = s.DiamGiven && s.Diam > 0;
         surface.Diameter = given ? 2 * s.Diam * scale : 0;
         result.DiameterGiven.push_back(given);
+        result.FileSurface.push_back(s.FileNumber);
         if (s.Stop) {
             sys.StopSurface = static_cast<uint8_t>(k);
             stopFound = true;

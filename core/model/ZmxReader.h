@@ -33,8 +33,10 @@ struct ZmxReadResult {
     std::string ApertureCommand; // "ENPD 22.86", ...
     int FieldType = 0;           // FTYP: 0 angle, 1 object height, 2 paraxial image height, 3 real image height, 4 theodolite
     std::vector<Real> FieldX, FieldY;  // as the file gives them (degrees or millimetres), Zemax's sign
-    // Per VELM surface 1..N: true when the file gave its semi-diameter (index 0 unused).
+    // Per VELM surface 1..N: true when the file gave its semi-diameter, and the
+    // surface's number in the file (they differ after a coordinate break; index 0 unused).
     std::vector<bool> DiameterGiven;
+    std::vector<int> FileSurface;
 };
 
 // Reads a Zemax .zmx lens file (sequential mode) into `target`, which is cleared first:
