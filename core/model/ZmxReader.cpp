@@ -112,7 +112,7 @@ ZFile Parse(const std::string& text, const std::string& fileName, ImportReport& 
             const int number = IntegerWord(t, 0, -1);
             const int expected = static_cast<int>(f.Surfaces.size());
             if (number != expected)
-                Refuse(fileName, "SURF " + (t.empty() ? std::string() : t[0]) + ": surfaces must be numbered 0, 1, 2 ... in order (expected SURF " +
+                Refuse(fileName, "SURF " + (t.empty() ? std::string() : Shown(t[0])) + ": surfaces must be numbered 0, 1, 2 ... in order (expected SURF " +
                                      std::to_string(expected) + ")");
             if (number > kMaxFileSurfaces) Refuse(fileName, "more than " + std::to_string(kMaxFileSurfaces) + " surfaces");
             f.Surfaces.push_back({});
@@ -152,7 +152,7 @@ ZFile Parse(const std::string& text, const std::string& fileName, ImportReport& 
         surf = nullptr;
         if (key == "MODE") {
             if (!t.empty() && UpperAscii(t[0]) != "SEQ")
-                Refuse(fileName, "MODE " + t[0] + ": a non-sequential file; VELM holds sequential systems only");
+                Refuse(fileName, "MODE " + Shown(t[0]) + ": a non-sequential file; VELM holds sequential systems only");
         } else if (key == "NAME") {
             f.Name = RestOfLine(raw, 1);
             f.NameGiven = true;
@@ -160,7 +160,7 @@ ZFile Parse(const std::string& text, const std::string& fileName, ImportReport& 
             if (!t.empty()) {
                 f.Unit = t[0];
                 f.Scale = UnitScale(t[0]);
-                if (f.Scale == 0) Refuse(fileName, "UNIT " + t[0] + ": unknown lens unit (MM, CM, IN or METER)");
+                if (f.Scale == 0) Refuse(fileName, "UNIT " + Shown(t[0]) + ": unknown lens unit (MM, CM, IN or METER)");
             }
         } else if (key == "ENPD" || key == "FNUM" || key == "OBNA" || key == "FLOA") {
             f.Aperture = key == "ENPD"   ? ZmxApertureKind::EntrancePupilDiameter
@@ -168,7 +168,7 @@ ZFile Parse(const std::string& text, const std::string& fileName, ImportReport& 
                          : key == "OBNA" ? ZmxApertureKind::ObjectNA
                                          : ZmxApertureKind::StopSize;
             f.ApertureValue = t.empty() ? 0 : NumberOr(t[0], 0);
-            f.ApertureCommand = key + (t.empty() ? std::string() : " " + t[0]);
+            f.ApertureCommand = key + (t.empty() ? std::string() : " " + Shown(t[0]));
             f.ApertureGiven = true;
         } else if (key == "FTYP") {
             f.FieldType = IntegerWord(t, 0, 0);
@@ -190,7 +190,7 @@ ZFile Parse(const std::string& text, const std::string& fileName, ImportReport& 
         } else if (key == "MNUM") {
             const int configurations = IntegerWord(t, 0, 1);
             if (configurations > 1)
-                Refuse(fileName, "MNUM " + t[0] + ": a multi-configuration file; VELM holds one configuration");
+                Refuse(fileName, "MNUM " + Shown(t[0]) + ": a multi-configuration file; VELM holds one configuration");
         } else if (key == "NSOB" || key == "NSCS") {
             Refuse(fileName, key + ": non-sequential objects; VELM holds sequential systems only");
         } else {
@@ -327,7 +327,7 @@ public:
             Real index;
             if (NumberWord(c.Value, index)) {
                 if (!(index > 1 && index < 10))
-                    throw EImportRefused("--glass " + c.Name + "=" + c.Value + ": not a refractive index");
+                    throw EImportRefused("--glass " + Shown(c.Name) + "=" + Shown(c.Value) + ": not a refractive index");
                 SetConstant(medium, index);
                 medium.GlassName = ModelTextForMedium(name);
                 medium.AbbeNumber = 0;
@@ -335,7 +335,7 @@ public:
                 return true;
             }
             const GlassLibrary::Match m = library_.Find(c.Value, f_.Gcat);
-            if (!m) throw EImportRefused("--glass " + c.Name + "=" + c.Value + ": glass " + c.Value + " is in no catalogue");
+            if (!m) throw EImportRefused("--glass " + Shown(c.Name) + "=" + Shown(c.Value) + ": glass " + Shown(c.Value) + " is in no catalogue");
             FillFromGlass(*m.Glass, medium);
             medium.GlassName = ModelTextForMedium(name);
             source = "glass given: " + m.Glass->Name + " (" + m.Catalogue->Name + ")";
@@ -387,7 +387,7 @@ private:
             if (empty) medium.Index[line] = 1.0L;
         }
         if (!FillMediumFromGlass(glass, wavelengths, medium))
-            throw EImportRefused(fileName_ + ": glass " + glass.Name + ": its formula gives no index at one of the wavelengths");
+            throw EImportRefused(fileName_ + ": glass " + Shown(glass.Name) + ": its formula gives no index at one of the wavelengths");
     }
 
     void NoteRange(const AgfGlass& glass, int fileSurface) {
@@ -477,7 +477,7 @@ void SetSurfaceShape(const ZSurface& s, Real scale, const std::string& fileName,
     if (s.Type == "PARAXIAL" || s.Type == "PARAX_XY") what = "a paraxial (ideal lens) surface; VELM traces real surfaces only";
     else if (s.Type.find("GRAT") != std::string::npos || s.Type == "DGRATING") what = "a diffraction grating; VELM has no gratings";
     else if (s.Type == "NONSEQCO") what = "a non-sequential component; VELM holds sequential systems only";
-    throw EImportRefused(where + ": TYPE " + s.Type + ": " + what);
+    throw EImportRefused(where + ": TYPE " + Shown(s.Type) + ": " + what);
 }
 
 }  // namespace
@@ -519,7 +519,7 @@ ZmxReadResult ReadZmx(const std::vector<uint8_t>& bytes, const std::string& file
 
     const GlassLibrary& library = options.Library ? *options.Library : ShippedGlassLibrary(options.GlassDir);
     for (const std::string& g : f.Gcat)
-        if (library.Named(g).empty()) report.Note("GCAT " + g + ": no such catalogue here; its glasses are looked up in all");
+        if (library.Named(g).empty()) report.Note("GCAT " + Shown(g) + ": no such catalogue here; its glasses are looked up in all");
     GlassResolver glasses(f, plan, options, library, fileName, report);
 
     TOptSystem& sys = target;
@@ -638,16 +638,20 @@ ZmxReadResult ReadZmx(const std::vector<uint8_t>& bytes, const std::string& file
         throw EImportRefused(fileName + ": " + SurfaceWhere(f.Surfaces[last - 1]) +
                              ": a decentring coordinate break in front of the image surface");
     if (!glasses.Unknown.empty()) {
-        std::string names, hint;
-        for (const EUnknownGlass::Glass& g : glasses.Unknown) {
-            names += (names.empty() ? "" : ", ") + g.Name + " (surface " + std::to_string(g.FileSurface) + ")";
-            hint += (hint.empty() ? "" : " ") + std::string("--glass ") + g.Name + "=INDEX|GLASS";
-        }
+        // The message names the first few; the exception carries all of them.
+        std::string names;
+        const size_t shown = std::min<size_t>(glasses.Unknown.size(), 3);
+        for (size_t g = 0; g < shown; ++g)
+            names += (g == 0 ? "" : ", ") + Shown(glasses.Unknown[g].Name) + " (surface " +
+                     std::to_string(glasses.Unknown[g].FileSurface) + ")";
+        if (glasses.Unknown.size() > shown) names += " and " + std::to_string(glasses.Unknown.size() - shown) + " more";
         std::string catalogues;
-        for (const std::string& g : f.Gcat) catalogues += " " + g;
-        throw EUnknownGlass(fileName + ": glass " + names + " is in none of the catalogues" +
+        for (size_t g = 0; g < f.Gcat.size() && g < 6; ++g) catalogues += " " + Shown(f.Gcat[g]);
+        throw EUnknownGlass(fileName + ": glass " + names + (glasses.Unknown.size() > 1 ? " are" : " is") +
+                                " in none of the catalogues" +
                                 (catalogues.empty() ? std::string() : " (GCAT" + catalogues + ")") +
-                                " and the file gives no usable index; give an index or another glass: " + hint,
+                                " and the file gives no usable index; give an index or another glass: --glass " +
+                                Shown(glasses.Unknown[0].Name) + "=INDEX or =GLASS",
                             glasses.Unknown);
     }
     sys.SetSurfaceCount(static_cast<uint8_t>(k));

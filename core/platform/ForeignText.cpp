@@ -64,4 +64,19 @@ std::string UpperAscii(std::string s) {
     return s;
 }
 
+std::string Shown(const std::string& word) {
+    constexpr size_t kMax = 40;
+    std::string s = word;
+    if (s.size() > kMax) {
+        size_t cut = kMax;
+        while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+        s = s.substr(0, cut) + "...";
+    }
+    for (char& c : s) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) c = '?';
+    }
+    return s;
+}
+
 }  // namespace velm

@@ -20,5 +20,8 @@ Real NumberOr(const std::string& word, Real fallback);
 // True and the value when the word is a finite number.
 bool NumberWord(const std::string& word, Real& value);
 std::string UpperAscii(std::string s);
+// A word of a foreign file as a message quotes it: at most 40 bytes (cut between
+// UTF-8 characters, "..." added) and no control characters.
+std::string Shown(const std::string& word);
 
 }  // namespace velm
