@@ -85,7 +85,7 @@ std::string RunAgfGlass(const Args& args) {
     out += "AbbeNumber: " + FloatToStr(medium.AbbeNumber) + "\n";
     for (int line = 0; line < kLineCount; ++line) {
         out += "n" + LineLetter(line) + ":         " + FloatToStr(medium.Index[line]);
-        if (!glass->InRange(LineWavelengthUm[line]))
+        if (!glass->InRange(LineWavelengthMicrons[line]))
             out += LineMayStayEmpty(*glass, line) ? "  (outside the range: 1.0, as the catalogues leave it)" : "  (outside the range, extrapolated)";
         out += "\n";
     }

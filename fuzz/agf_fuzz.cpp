@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Expect(!catalogue.Glasses.empty(), "a catalogue without glasses was read");
     for (const AgfGlass& g : catalogue.Glasses) {
-        for (Real lambda : LineWavelengthUm) {
+        for (Real lambda : LineWavelengthMicrons) {
             const Real n = g.Index(lambda);
             Expect(std::isnan(n) || (n > 0 && std::isfinite(n)), "an index that is not a positive number");
         }

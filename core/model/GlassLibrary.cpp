@@ -71,13 +71,13 @@ const GlassLibrary& ShippedGlassLibrary(const std::string& dir) {
 
 bool LineMayStayEmpty(const AgfGlass& glass, int line) {
     constexpr int kH = 5, kI = 6;
-    return (line == kH || line == kI) && !glass.InRange(LineWavelengthUm[line]);
+    return (line == kH || line == kI) && !glass.InRange(LineWavelengthMicrons[line]);
 }
 
 bool FillMediumAtLines(const AgfGlass& glass, TOpticalMedium& medium) {
     Real wavelengths[10];
     for (int line = 0; line < 10; ++line)
-        wavelengths[line] = LineMayStayEmpty(glass, line) ? std::numeric_limits<Real>::quiet_NaN() : LineWavelengthUm[line];
+        wavelengths[line] = LineMayStayEmpty(glass, line) ? std::numeric_limits<Real>::quiet_NaN() : LineWavelengthMicrons[line];
     TOpticalMedium filled;
     filled.Assign(medium);
     for (int line = 0; line < 10; ++line)

@@ -3,9 +3,13 @@
 
 namespace velm {
 
-// Wavelengths of the ten spectral lines in micrometres, by line index
-// (d, C, F, g, e, h, i, r, s, t), as the glass makers tabulate them.
-constexpr Real LineWavelengthUm[10] = {0.5875618L, 0.6562725L, 0.4861327L, 0.4358343L, 0.546074L,
-                                       0.4046561L, 0.3650146L, 0.706519L,  0.85211L,   1.01398L};
+// Wavelengths in air of the ten spectral lines in storage order d, C, F, g, e,
+// h, i, r, s, t, in micrometres: the Fraunhofer and mercury lines the glass makers quote
+// their indices at.
+extern const Real LineWavelengthMicrons[10];
+
+// Wavelength of line index 0..9 in the length unit of the diffraction analysis
+// (millimetres); a range error outside.
+Real LineWavelengthMm(int line);
 
 }  // namespace velm

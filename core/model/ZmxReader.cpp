@@ -223,7 +223,7 @@ WavePlan PlanWavelengths(const ZFile& f, const std::string& fileName, ImportRepo
         file.assign(f.Wavl.begin(), f.Wavl.begin() + count);
     }
     if (file.empty()) {
-        file.push_back(LineWavelengthUm[0]);
+        file.push_back(LineWavelengthMicrons[0]);
         report.Note("the file gives no wavelength: the d line is taken");
     }
     for (size_t i = 0; i < file.size(); ++i)
@@ -254,7 +254,7 @@ WavePlan PlanWavelengths(const ZFile& f, const std::string& fileName, ImportRepo
     taken[0] = true;
     for (int j = 1; j < n; ++j)
         for (int line = 1; line < n; ++line)
-            if (!taken[line] && std::fabs(plan.Um[j] - LineWavelengthUm[line]) <= kLineMatchUm) {
+            if (!taken[line] && std::fabs(plan.Um[j] - LineWavelengthMicrons[line]) <= kLineMatchUm) {
                 plan.Line[j] = line;
                 taken[line] = true;
                 break;
@@ -263,13 +263,13 @@ WavePlan PlanWavelengths(const ZFile& f, const std::string& fileName, ImportRepo
         if (plan.Line[j] >= 0) continue;
         int best = -1;
         for (int line = 1; line < n; ++line)
-            if (!taken[line] && (best < 0 || std::fabs(plan.Um[j] - LineWavelengthUm[line]) <
-                                                 std::fabs(plan.Um[j] - LineWavelengthUm[best])))
+            if (!taken[line] && (best < 0 || std::fabs(plan.Um[j] - LineWavelengthMicrons[line]) <
+                                                 std::fabs(plan.Um[j] - LineWavelengthMicrons[best])))
                 best = line;
         plan.Line[j] = best;
         taken[best] = true;
     }
-    for (int line = 0; line < 10; ++line) plan.LineUm[line] = LineWavelengthUm[line];
+    for (int line = 0; line < 10; ++line) plan.LineUm[line] = LineWavelengthMicrons[line];
     for (int j = 0; j < n; ++j) plan.LineUm[plan.Line[j]] = plan.Um[j];
     return plan;
 }
@@ -289,9 +289,9 @@ bool IsPlaceholder(const std::vector<std::string>& glas) {
 // Index of a glass given only by nd and vd: n = A + B / l^2 through nd with nF - nC = (nd - 1) / vd.
 Real ModelGlassIndex(Real nd, Real vd, Real lambdaUm) {
     if (!(vd > 0)) return nd;
-    const Real k = 1 / (LineWavelengthUm[2] * LineWavelengthUm[2]) - 1 / (LineWavelengthUm[1] * LineWavelengthUm[1]);
+    const Real k = 1 / (LineWavelengthMicrons[2] * LineWavelengthMicrons[2]) - 1 / (LineWavelengthMicrons[1] * LineWavelengthMicrons[1]);
     const Real b = (nd - 1) / (vd * k);
-    const Real a = nd - b / (LineWavelengthUm[0] * LineWavelengthUm[0]);
+    const Real a = nd - b / (LineWavelengthMicrons[0] * LineWavelengthMicrons[0]);
     return a + b / (lambdaUm * lambdaUm);
 }
 
@@ -484,13 +484,13 @@ void SetSurfaceShape(const ZSurface& s, Real scale, const std::string& fileName,
 
 std::string SlotLabelForWavelength(Real micrometres) {
     for (int line = 0; line < 10; ++line)
-        if (std::fabs(micrometres - LineWavelengthUm[line]) <= kLineMatchUm) return DefaultLineNames[line];
+        if (std::fabs(micrometres - LineWavelengthMicrons[line]) <= kLineMatchUm) return DefaultLineNames[line];
     return "n" + G(micrometres * 1000, 7);
 }
 
 Real WavelengthOfSlotLabel(const std::string& label) {
     for (int line = 0; line < 10; ++line)
-        if (label == DefaultLineNames[line]) return LineWavelengthUm[line];
+        if (label == DefaultLineNames[line]) return LineWavelengthMicrons[line];
     if (label.size() < 2 || label[0] != 'n') return kNan;
     Real nm;
     if (!NumberWord(label.substr(1), nm) || !(nm > 10 && nm < 100000)) return kNan;
@@ -541,9 +541,9 @@ ZmxReadResult ReadZmx(const std::vector<uint8_t>& bytes, const std::string& file
         const int j = static_cast<int>(std::find(plan.Line.begin(), plan.Line.end(), slot - 1) - plan.Line.begin());
         report.Wavelengths.push_back({slot, slot - 1, plan.Um[j], sys.GetLineName(slot), j == 0});
         for (int line = 0; line < 10; ++line)
-            if (plan.Um[j] != LineWavelengthUm[line] && std::fabs(plan.Um[j] - LineWavelengthUm[line]) <= kLineMatchUm)
+            if (plan.Um[j] != LineWavelengthMicrons[line] && std::fabs(plan.Um[j] - LineWavelengthMicrons[line]) <= kLineMatchUm)
                 report.Note(Num(plan.Um[j]) + " um is labelled \"" + DefaultLineNames[line] + "\" (the " + LineLetters[line] +
-                            " line is " + Num(LineWavelengthUm[line]) + " um); its indices are those of " +
+                            " line is " + Num(LineWavelengthMicrons[line]) + " um); its indices are those of " +
                             Num(plan.Um[j]) + " um");
     }
 

@@ -44,7 +44,7 @@ public:
             const int line = sys_.GetLineIndex(slot);
             Real um = WavelengthOfSlotLabel(sys_.GetLineName(slot));
             if (std::isnan(um)) {
-                um = LineWavelengthUm[line];
+                um = LineWavelengthMicrons[line];
                 Note("slot " + std::to_string(slot) + ": label \"" + SjisToUtf8(sys_.GetLineName(slot)) +
                      "\" names no wavelength; written as the " + LineLetters[line] + " line");
             }

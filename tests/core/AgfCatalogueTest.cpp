@@ -68,7 +68,7 @@ TEST(AgfCatalogue, MakersGlassesFollowTheirFormulasAtThreeWavelengths) {
     EXPECT_STREQ(AgfStatusName(Glass("SCHOTT", "F2").Status), "Preferred");
     EXPECT_NEAR(g.MinWavelength, 0.365015L, 1e-12);
     EXPECT_NEAR(g.MaxWavelength, 2.32542L, 1e-12);
-    EXPECT_TRUE(g.InRange(LineWavelengthUm[6]));  // i lies 4e-7 um below the rounded range end
+    EXPECT_TRUE(g.InRange(LineWavelengthMicrons[6]));  // i lies 4e-7 um below the rounded range end
     EXPECT_FALSE(g.InRange(0.3L));
     // The value at 0.5876 um is the one the lens-file tests rely on (not the d line's).
     EXPECT_NEAR(Glass("SCHOTT", "N-BK7").Index(0.5876L), 1.5167984379050088L, 1e-12);
@@ -132,7 +132,7 @@ TEST(AgfCatalogue, TheSixCatalogueFilesAgreeWithTheAgfData) {
                 if (medium.Index[line] == 1.0L) continue;  // an empty cell: outside the maker's range
                 // sumita's s line is computed by the program and kept to five decimals.
                 const long double tolerance = std::string(p.file) == "sumita" && line == 8 ? 5e-6L : 1e-6L;
-                EXPECT_NEAR(medium.Index[line], agf.Index(LineWavelengthUm[line]), tolerance)
+                EXPECT_NEAR(medium.Index[line], agf.Index(LineWavelengthMicrons[line]), tolerance)
                     << p.file << " " << name << " line " << line;
                 // As "選択" fills a medium from the AGF glass (h and i may stay empty there).
                 if (fromAgf.Index[line] != 1.0L) {
@@ -148,8 +148,8 @@ TEST(AgfCatalogue, TheSixCatalogueFilesAgreeWithTheAgfData) {
 TEST(AgfCatalogue, ClassicSchottTableHoldsTheOldNames) {
     const AgfGlass& bk7 = Glass("SCHOTT-CLASSIC", "BK7");
     EXPECT_EQ(bk7.Formula, 2);
-    EXPECT_NEAR(bk7.Index(LineWavelengthUm[0]), 1.516800L, 1e-5);  // SCHOTT's published nd
-    EXPECT_NEAR(Glass("SCHOTT-CLASSIC", "SF6").Index(LineWavelengthUm[0]), 1.805182L, 1e-5);
+    EXPECT_NEAR(bk7.Index(LineWavelengthMicrons[0]), 1.516800L, 1e-5);  // SCHOTT's published nd
+    EXPECT_NEAR(Glass("SCHOTT-CLASSIC", "SF6").Index(LineWavelengthMicrons[0]), 1.805182L, 1e-5);
     EXPECT_FALSE(bk7.HasRange());
     // Looked up under SCHOTT, the 2019 catalogue comes first for a name both hold.
     const GlassLibrary::Match sf5 = Library().Find("SF5", {"SCHOTT"});
@@ -179,7 +179,7 @@ TEST(AgfCatalogue, FilesThatAreNoCatalogueAreRefusedAndTruncatedOnesKeepTheirGla
     const AgfCatalogue c = ReadAgf(cut, "cut.agf");
     ASSERT_FALSE(c.Glasses.empty());
     EXPECT_EQ(c.Glasses[0].Name, "F2");
-    EXPECT_NEAR(c.Glasses[0].Index(LineWavelengthUm[0]), 1.62004L, 1e-5);
+    EXPECT_NEAR(c.Glasses[0].Index(LineWavelengthMicrons[0]), 1.62004L, 1e-5);
     // Names and numbers with odd characters, an unknown formula, NM without fields.
     const AgfCatalogue odd = ReadAgf(bytes("NM\nNM X 99 0 1.5 40\nCD 1 2 3\nNM Y 2 0 1.5 60 0 7\nCD 1e9999 0 0 0 0 0\n"), "odd");
     ASSERT_EQ(odd.Glasses.size(), 2u);
