@@ -7,6 +7,7 @@
 #include "model/MathHelpers.h"
 #include "platform/Errors.h"
 #include "trace/D3Ray.h"
+#include "trace/OptionScope.h"
 #include "trace/PreparedTrace.h"
 #include "trace/RayTrace.h"
 
@@ -36,24 +37,6 @@ void ClearTable(TSpotTable& t) {
 void ClearRayTables(TSpotRayTables& t) {
     for (TSpotTable* table : {&t.PosX, &t.PosY, &t.PosZ, &t.DirL, &t.DirM, &t.DirN, &t.SpotY, &t.SpotZ})
         ClearTable(*table);
-}
-
-// Restores a system option when the computation ends, also by an exception: the
-// options belong to the user's system and must not stay switched by a failed command.
-class OptionScope {
-public:
-    OptionScope(uint8_t& option, uint8_t value) : option_(option), saved_(option) { option_ = value; }
-    ~OptionScope() { option_ = saved_; }
-    OptionScope(const OptionScope&) = delete;
-    OptionScope& operator=(const OptionScope&) = delete;
-
-private:
-    uint8_t& option_;
-    uint8_t saved_;
-};
-
-Real PupilDiameter(const TOptSystem& sys) {
-    return sys.BeamDiameter != 0 ? sys.BeamDiameter : sys.Surface(1).Diameter;
 }
 
 void CheckGridSide(int n) {
@@ -155,6 +138,10 @@ Real SpotFieldAngle(Real a, int field) {
 
 bool SpotFieldIsSagittal(int field) { return field >= 6; }
 
+Real GridPupilDiameter(const TOptSystem& sys) {
+    return sys.BeamDiameter != 0 ? sys.BeamDiameter : sys.Surface(1).Diameter;
+}
+
 void SpotGridPoint(int gridSide, Real diameter, int j, Real& y, Real& z) {
     const Real step = diameter / (gridSide - 1);
     y = -diameter / 2 + step * ((j - 1) / gridSide);
@@ -251,7 +238,7 @@ int SpotFieldOfSample(int n) {
 
 void MtfRaysAndSums(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, bool reuseSpotRays) {
     CheckGridSide(d.GridSide);
-    const Real diameter = PupilDiameter(sys);
+    const Real diameter = GridPupilDiameter(sys);
     SetupImageSurfaceSystem(sys, scratch, sys.ImageDistance + d.Defocus);
     SpotRays r;
     TSpotRayTables& t = d.Mtf();
@@ -300,7 +287,7 @@ void MtfRaysAndSums(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, bool reu
 bool ComputeSpots(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, const SpotProgress& progress) {
     if (sys.ObjectDistance > InfinityLimit) return false;
     CheckGridSide(d.GridSide);
-    const Real diameter = PupilDiameter(sys);
+    const Real diameter = GridPupilDiameter(sys);
     SetupImageSurfaceSystem(sys, scratch, sys.ImageDistance + d.Defocus);
     SpotRays r;
     {
@@ -326,7 +313,7 @@ void ComputeMtf(TOptSystem& sys, TOptSystem& scratch, TSpotData& d) { MtfRaysAnd
 bool ComputeFiniteSpot(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, Real defocus, Real ox, Real oy, Real oz) {
     if (sys.ObjectDistance <= InfinityLimit) return false;
     CheckGridSide(d.GridSide);
-    const Real diameter = PupilDiameter(sys);
+    const Real diameter = GridPupilDiameter(sys);
     SetupImageSurfaceSystem(sys, scratch, sys.ImageDistance + defocus);
     SpotRays r;
     const Real e = sys.EntrancePupilPos - sys.ObjectDistance - ox;

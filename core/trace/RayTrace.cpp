@@ -65,6 +65,7 @@ inline bool Refract(const TOptSystem& sys, TD3Ray& ray, int k, Real mu) {
 
 bool TraceRay(TOptSystem& sys, TD3Ray& ray, int w) {
     ray.AsymCount = 0;
+    ray.OpticalPath = 0;
     const bool diff = ray.DiffTrace == 1;
     const int count = sys.GetSurfaceCount();
     if (count < 1) return true;
@@ -118,6 +119,7 @@ bool TraceRay(TOptSystem& sys, TD3Ray& ray, int w) {
         }
 
         if (!Intersect(sys, s, ray, w)) return Fail(ray);
+        ray.OpticalPath += std::fabs(media[k - 1].Index[w]) * ray.PathLen;
         // A ray all but parallel to a flat surface meets it far beyond any lens.
         if (surfaces::RanAway(ray.Hit.x, ray.Hit.y, ray.Hit.z)) return Fail(ray);
         const Real inv = 1 / std::sqrt(Dot(ray.Normal, ray.Normal));
