@@ -1,6 +1,7 @@
 #pragma once
 #include "model/OptSystem.h"
 #include "trace/D3Ray.h"
+#include "trace/RayTrace.h"
 
 namespace velm {
 
@@ -19,6 +20,8 @@ public:
     // Traces ray (its Pos and Dir set, DiffTrace off) through sys, the system it was
     // prepared for; the aperture test as sys.RayRangeCheck says at the time of the call.
     bool Trace(TOptSystem& sys, TD3Ray& ray) const;
+    // The same with the trace's own options; writes nothing but the record (see TraceRay).
+    bool Trace(const TOptSystem& sys, TD3Ray& ray, const TraceOptions& options) const;
 
     // True when rays take the fast path; otherwise Trace resets the record and calls
     // TraceRay.
