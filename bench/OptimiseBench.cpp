@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "BenchThreads.h"
 #include "analysis/SpotDiagram.h"
 #include "design/LeastSquaresCorrection.h"
 #include "design/SpotOptimisation.h"
@@ -31,6 +32,7 @@ std::unique_ptr<TOptSystem> DoubleGauss(TOptSystem& scratch) {
 }
 
 void BM_SpotOptimisationCycle(benchmark::State& state) {
+    bench::ThreadScope threads(static_cast<int>(state.range(0)));
     auto scratch = std::make_unique<TOptSystem>();
     auto start = DoubleGauss(*scratch);
     auto sys = std::make_unique<TOptSystem>();
@@ -53,12 +55,13 @@ void BM_SpotOptimisationCycle(benchmark::State& state) {
     SetMessageSink(nullptr);
     state.counters["equations"] = opt.EquationCount;
 }
-BENCHMARK(BM_SpotOptimisationCycle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpotOptimisationCycle)->Apply(bench::ThreadCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A plane surface has a zero row in the change table, so the solve is indeterminate on
 // this file as it stands; the timed cycle types a derivative into each such row, as a
 // user would, so that the solve and the rewrite run as well.
 void BM_CorrectionCycle(benchmark::State& state) {
+    bench::ThreadScope threads(static_cast<int>(state.range(0)));
     auto scratch = std::make_unique<TOptSystem>();
     auto start = DoubleGauss(*scratch);
     auto sys = std::make_unique<TOptSystem>();
@@ -77,6 +80,6 @@ void BM_CorrectionCycle(benchmark::State& state) {
     }
     SetMessageSink(nullptr);
 }
-BENCHMARK(BM_CorrectionCycle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorrectionCycle)->Apply(bench::ThreadCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "analysis/ImagePlane.h"
 #include "model/MathHelpers.h"
 #include "platform/Errors.h"
+#include "platform/Parallel.h"
+#include "trace/BatchTrace.h"
 #include "trace/D3Ray.h"
 #include "trace/PreparedTrace.h"
 #include "trace/RayTrace.h"
@@ -16,10 +18,31 @@ TSpotData::TSpotData() : spot_(std::make_unique<TSpotRayTables>()), mtf_(std::ma
     ClearTables();
 }
 
+void TSpotTable::Size(int lines, int rays) {
+    if (lines == Lines && rays == Rays && !v.empty()) return;
+    Lines = lines;
+    Rays = rays;
+    v.assign(static_cast<size_t>(SpotFieldCount) * lines * rays, 0);
+}
+
+void TSpotTable::Release() {
+    std::vector<Real>().swap(v);
+    Lines = Rays = 0;
+}
+
+void TSpotRayTables::Size(int lines, int rays) {
+    for (TSpotTable* t : {&PosX, &PosY, &PosZ, &DirL, &DirM, &DirN, &SpotY, &SpotZ}) t->Size(lines, rays);
+}
+
+void TSpotRayTables::Release() {
+    for (TSpotTable* t : {&PosX, &PosY, &PosZ, &DirL, &DirM, &DirN, &SpotY, &SpotZ}) t->Release();
+}
+
 namespace {
 
-void CheckSpotIndex(int field, int line, int ray) {
-    if (field < 1 || field > SpotFieldCount || line < 0 || line >= SpotLineCount || ray < 1 || ray > SpotMaxRays)
+void CheckSpotIndex(int field, int line, int ray, const TSpotTable& t) {
+    if (field < 1 || field > SpotFieldCount || line < 0 || line >= SpotLineCount || ray < 1 ||
+        ray > std::max(SpotMaxRays, t.Rays))
         throw ERangeError();
 }
 
@@ -27,68 +50,149 @@ void CheckMtfSample(int n) {
     if (n < 1 || n > MtfSampleCount) throw ERangeError();
 }
 
-void ClearTable(TSpotTable& t) {
-    for (auto& field : t.v)
-        for (auto& line : field)
-            for (Real& x : line) x = 0;
-}
-
-void ClearRayTables(TSpotRayTables& t) {
-    for (TSpotTable* table : {&t.PosX, &t.PosY, &t.PosZ, &t.DirL, &t.DirM, &t.DirN, &t.SpotY, &t.SpotZ})
-        ClearTable(*table);
-}
-
-// Restores a system option when the computation ends, also by an exception: the
-// options belong to the user's system and must not stay switched by a failed command.
-class OptionScope {
-public:
-    OptionScope(uint8_t& option, uint8_t value) : option_(option), saved_(option) { option_ = value; }
-    ~OptionScope() { option_ = saved_; }
-    OptionScope(const OptionScope&) = delete;
-    OptionScope& operator=(const OptionScope&) = delete;
-
-private:
-    uint8_t& option_;
-    uint8_t saved_;
-};
-
 Real PupilDiameter(const TOptSystem& sys) {
     return sys.BeamDiameter != 0 ? sys.BeamDiameter : sys.Surface(1).Diameter;
 }
 
 void CheckGridSide(int n) {
-    if (n < 2 || n * n > SpotMaxRays) throw ERangeError();
+    if (n < 2 || n > SpotMaxGridSide) throw ERangeError();
 }
 
-// The two records of a computation: one for the system, one for the image plane.
-struct SpotRays {
-    std::unique_ptr<TD3Ray> ray = std::make_unique<TD3Ray>();
-    std::unique_ptr<TD3Ray> cont = std::make_unique<TD3Ray>();
+// Rays per task of the parallel grids: enough to fill the vector lanes many times over,
+// few enough that a field of a few lines keeps every core busy.
+constexpr int ChunkRays = 256;
+
+// The traces of one line: the system and the image plane, in extended precision and,
+// where the system allows it, in double precision with the batch.
+struct LineTraces {
+    LineTraces(const TOptSystem& sys, const TOptSystem& image, int line, const TraceOptions& options,
+               const TraceOptions& imageOptions, bool batch)
+        : system(sys, line), onImage(image, line), systemBatch(sys, line, options), imageBatch(image, line, imageOptions),
+          useBatch(batch && systemBatch.Usable() && imageBatch.Usable()) {}
+    TPreparedTrace system, onImage;
+    TBatchTrace systemBatch, imageBatch;
+    bool useBatch;
 };
 
-// Traces one grid (all rays of one field and line) through the system and on to the
-// image plane set up in `scratch`, and stores the rays in `t`. `direction` gives the
-// start direction of a ray from its start point. The centre ray is traced without the
-// aperture check so that the plot always has its reference.
-template <class DirectionOf>
-void TraceGrid(TOptSystem& sys, TOptSystem& scratch, int gridSide, Real diameter, int field, int line,
-               DirectionOf direction, TSpotRayTables& t, SpotRays& r) {
-    const int count = gridSide * gridSide;
-    const int centre = count / 2 + 1;
-    const TPreparedTrace systemTrace(sys, line), imageTrace(scratch, line);
-    for (int j = 1; j <= count; ++j) {
-        TD3Ray& ray = *r.ray;
-        ray.PupilPos = sys.EntrancePupilPos;
-        SpotGridPoint(gridSide, diameter, j, ray.Pos.y, ray.Pos.z);
-        ray.Pos.x = 0;
-        ray.Dir = direction(ray.Pos);
-        bool passed;
-        if (j == centre) {
-            OptionScope noCheck(sys.RayRangeCheck, 0);
-            passed = systemTrace.Trace(sys, ray);
-        } else {
-            passed = systemTrace.Trace(sys, ray);
+// Traces the grids of a computation (every line of one field or MTF sample at a time)
+// through the system and on to the image plane set up in `image`, and stores the rays in
+// the tables. `direction` gives the start direction of a ray from its start point. The
+// centre ray is traced without the aperture check so that the plot always has its
+// reference. Nothing shared is written while the rays are traced, so the lines and the
+// chunks of each grid run on all cores.
+class GridTracer {
+public:
+    GridTracer(const TOptSystem& sys, const TOptSystem& image, int gridSide, Real diameter, bool obscuration)
+        : sys_(sys), image_(image), gridSide_(gridSide), diameter_(diameter), options_(SystemTraceOptions(sys)),
+          imageOptions_(SystemTraceOptions(image)) {
+        options_.Obscuration = obscuration;
+        centreOptions_ = options_;
+        centreOptions_.RangeCheck = false;
+        const bool batch = !ExtendedPrecisionOnly();
+        for (int line = 0; line <= sys.LastLine; ++line)
+            lines_.push_back(std::make_unique<LineTraces>(sys, image, line, options_, imageOptions_, batch));
+    }
+
+    template <class DirectionOf>
+    void TraceField(int field, const DirectionOf& direction, TSpotRayTables& t) const {
+        const int count = gridSide_ * gridSide_;
+        const int chunks = (count + ChunkRays - 1) / ChunkRays;
+        const int lineCount = static_cast<int>(lines_.size());
+        ParallelFor(lineCount * chunks, [&](int task) {
+            const int line = task / chunks;
+            const int first = (task % chunks) * ChunkRays + 1;
+            const int last = std::min(count, first + ChunkRays - 1);
+            TraceChunk(field, line, first, last, direction, t);
+        });
+    }
+
+private:
+    // Rays first..last (1-based) of the grid of one field and line.
+    template <class DirectionOf>
+    void TraceChunk(int field, int line, int first, int last, const DirectionOf& direction, TSpotRayTables& t) const {
+        const LineTraces& traces = *lines_[line];
+        const int centre = gridSide_ * gridSide_ / 2 + 1;
+        std::unique_ptr<TD3Ray> ray;  // made when a ray needs the extended trace
+        auto extended = [&](int j, const Vec3& start, const Vec3& dir) {
+            if (!ray) ray = std::make_unique<TD3Ray>();
+            TraceExtended(traces, field, line, j, start, dir, j == centre ? centreOptions_ : options_, t, *ray);
+        };
+        if (!traces.useBatch) {
+            for (int j = first; j <= last; ++j) {
+                const Vec3 start = Start(j);
+                extended(j, start, direction(start));
+            }
+            return;
         }
+        // The batch takes every ray but the centre ray and any start too far out for it.
+        const int n = last - first + 1;
+        TRayBatch b;
+        b.Resize(n);
+        std::vector<Vec3> starts(static_cast<size_t>(n)), dirs(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const int j = first + i;
+            const Vec3 start = Start(j), dir = direction(start);
+            starts[i] = start;
+            dirs[i] = dir;
+            const bool inRange = std::fabs(start.y) < 1e30L && std::fabs(start.z) < 1e30L;
+            b.state[i] = j == centre || !inRange ? BatchUndecided : BatchPending;
+            b.px[i] = 0;
+            b.py[i] = inRange ? static_cast<double>(start.y) : 0;
+            b.pz[i] = inRange ? static_cast<double>(start.z) : 0;
+            b.dx[i] = static_cast<double>(dir.x);
+            b.dy[i] = static_cast<double>(dir.y);
+            b.dz[i] = static_cast<double>(dir.z);
+        }
+        traces.systemBatch.Trace(b, 0, n);
+        // The rays that passed go on to the image plane; what they left the system with is
+        // kept for the tables.
+        std::vector<double> leaving(6 * static_cast<size_t>(n));
+        std::vector<char> failedInSystem(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            double* out = &leaving[6 * static_cast<size_t>(i)];
+            out[0] = b.px[i], out[1] = b.py[i], out[2] = b.pz[i], out[3] = b.dx[i], out[4] = b.dy[i], out[5] = b.dz[i];
+            failedInSystem[i] = b.state[i] == BatchFailed;
+            if (b.state[i] == BatchPassed) b.state[i] = BatchPending;
+        }
+        traces.imageBatch.Trace(b, 0, n);
+        for (int i = 0; i < n; ++i) {
+            const int j = first + i;
+            const double state = b.state[i];
+            const double* out = &leaving[6 * static_cast<size_t>(i)];
+            if (state == BatchUndecided) {
+                extended(j, starts[i], dirs[i]);
+                continue;
+            }
+            t.PosX.at(field, line, j) = out[0];
+            t.PosY.at(field, line, j) = out[1];
+            t.PosZ.at(field, line, j) = out[2];
+            t.DirL.at(field, line, j) = out[3];
+            t.DirM.at(field, line, j) = out[4];
+            t.DirN.at(field, line, j) = out[5];
+            if (state == BatchPassed) {
+                t.SpotY.at(field, line, j) = b.py[i];
+                t.SpotZ.at(field, line, j) = b.pz[i];
+            } else {
+                // Failed in the system, or on the image surface after passing the system.
+                if (failedInSystem[i]) t.PosY.at(field, line, j) = t.PosZ.at(field, line, j) = FailedRayMark;
+                t.SpotY.at(field, line, j) = t.SpotZ.at(field, line, j) = FailedRayMark;
+            }
+        }
+    }
+
+    Vec3 Start(int j) const {
+        Vec3 start{0, 0, 0};
+        SpotGridPoint(gridSide_, diameter_, j, start.y, start.z);
+        return start;
+    }
+
+    // One ray in extended precision, through the system and on to the image plane.
+    void TraceExtended(const LineTraces& traces, int field, int line, int j, const Vec3& start, const Vec3& dir,
+                       const TraceOptions& options, TSpotRayTables& t, TD3Ray& ray) const {
+        ray.PupilPos = sys_.EntrancePupilPos;
+        ray.Pos = start;
+        ray.Dir = dir;
+        const bool passed = traces.system.Trace(sys_, ray, options);
         t.PosX.at(field, line, j) = ray.Pos.x;
         t.PosY.at(field, line, j) = ray.Pos.y;
         t.PosZ.at(field, line, j) = ray.Pos.z;
@@ -98,32 +202,36 @@ void TraceGrid(TOptSystem& sys, TOptSystem& scratch, int gridSide, Real diameter
         if (!passed) {
             t.PosZ.at(field, line, j) = FailedRayMark;
             t.SpotY.at(field, line, j) = t.SpotZ.at(field, line, j) = FailedRayMark;
-            continue;
+            return;
         }
-        // On to the image plane: a second record starting where the first one ended.
-        TD3Ray& cont = *r.cont;
-        cont.PupilPos = scratch.EntrancePupilPos;
-        cont.Pos = ray.Pos;
-        cont.Dir = ray.Dir;
-        if (imageTrace.Trace(scratch, cont)) {
-            t.SpotY.at(field, line, j) = cont.Pos.y;
-            t.SpotZ.at(field, line, j) = cont.Pos.z;
+        // On to the image plane: the record starts again where the ray left the system.
+        ray.PupilPos = image_.EntrancePupilPos;
+        if (traces.onImage.Trace(image_, ray, imageOptions_)) {
+            t.SpotY.at(field, line, j) = ray.Pos.y;
+            t.SpotZ.at(field, line, j) = ray.Pos.z;
         } else {
             t.SpotY.at(field, line, j) = t.SpotZ.at(field, line, j) = FailedRayMark;
         }
     }
-}
+
+    const TOptSystem& sys_;
+    const TOptSystem& image_;
+    int gridSide_;
+    Real diameter_;
+    TraceOptions options_, centreOptions_, imageOptions_;
+    std::vector<std::unique_ptr<LineTraces>> lines_;
+};
 
 }  // namespace
 
 Real TSpotData::SpotY(int field, int line, int ray) const {
-    CheckSpotIndex(field, line, ray);
-    return spot_->SpotY.at(field, line, ray);
+    CheckSpotIndex(field, line, ray, spot_->SpotY);
+    return spot_->SpotY.Get(field, line, ray);
 }
 
 Real TSpotData::SpotZ(int field, int line, int ray) const {
-    CheckSpotIndex(field, line, ray);
-    return spot_->SpotZ.at(field, line, ray);
+    CheckSpotIndex(field, line, ray, spot_->SpotZ);
+    return spot_->SpotZ.Get(field, line, ray);
 }
 
 Real TSpotData::MeridionalMTF10(int n) const { CheckMtfSample(n); return MeridionalMtf1[n]; }
@@ -133,8 +241,8 @@ Real TSpotData::SagittalMTF30(int n) const { CheckMtfSample(n); return SagittalM
 int TSpotData::MtfPassedCount(int n) const { CheckMtfSample(n); return MtfPassed[n]; }
 
 void TSpotData::ClearTables() {
-    ClearRayTables(*spot_);
-    ClearRayTables(*mtf_);
+    spot_->Release();
+    mtf_->Release();
     for (int n = 0; n <= MtfSampleCount; ++n) {
         MeridionalMtf1[n] = SagittalMtf1[n] = MeridionalMtf2[n] = SagittalMtf2[n] = 0;
         MtfPassed[n] = 0;
@@ -232,7 +340,7 @@ void CopyGrid(const TSpotRayTables& from, int field, TSpotRayTables& to, int sam
                                                   &TSpotRayTables::DirL, &TSpotRayTables::DirM, &TSpotRayTables::DirN,
                                                   &TSpotRayTables::SpotY, &TSpotRayTables::SpotZ};
     for (auto table : tables) {
-        const Real* src = &(from.*table).v[field - 1][line][0];
+        const Real* src = &(from.*table).at(field, line, 1);
         Real* dst = &(to.*table).at(sample, line, 1);
         std::copy(src, src + count, dst);
     }
@@ -249,108 +357,114 @@ int SpotFieldOfSample(int n) {
     return 0;
 }
 
-void MtfRaysAndSums(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, bool reuseSpotRays) {
-    CheckGridSide(d.GridSide);
-    const Real diameter = PupilDiameter(sys);
-    SetupImageSurfaceSystem(sys, scratch, sys.ImageDistance + d.Defocus);
-    SpotRays r;
-    TSpotRayTables& t = d.Mtf();
+// The MTF of one sample from its rays in the MTF tables.
+void MtfOfSample(TSpotData& d, int n, int lineCount) {
+    const TSpotRayTables& t = d.Mtf();
     const int count = d.RayCount();
     const int centre = d.CentreRay();
     const Real k1 = 2 * Pi * d.Nu1, k2 = 2 * Pi * d.Nu2;
     const bool triple = d.Nu2 == 3 * d.Nu1;
+    const Real y0 = t.SpotY.at(n, 0, centre), z0 = t.SpotZ.at(n, 0, centre);
+    int passed = 0;
+    MtfSums sums;
+    for (int line = 0; line < lineCount; ++line) {
+        for (int j = 1; j <= count; ++j) {
+            const Real y = t.SpotY.at(n, line, j);
+            if (IsFailedMark(y)) continue;
+            ++passed;
+            sums.Add(k1, k2, triple, y0 - y, z0 - t.SpotZ.at(n, line, j));
+        }
+    }
+    d.MtfPassed[n] = passed;
+    // No passing ray, or no reference ray to measure from: no contrast to show.
+    if (passed == 0 || IsFailedMark(y0)) {
+        d.MeridionalMtf1[n] = d.SagittalMtf1[n] = d.MeridionalMtf2[n] = d.SagittalMtf2[n] = 0;
+        return;
+    }
+    d.MeridionalMtf1[n] = std::sqrt(sums.cy1 * sums.cy1 + sums.sy1 * sums.sy1) / passed;
+    d.SagittalMtf1[n] = sums.cz1 / passed;
+    d.MeridionalMtf2[n] = std::sqrt(sums.cy2 * sums.cy2 + sums.sy2 * sums.sy2) / passed;
+    d.SagittalMtf2[n] = sums.cz2 / passed;
+}
+
+// The MTF rays and sums. With `reuseSpotRays` the samples whose rays the nine-field
+// computation has traced already (same direction, same image plane) copy them.
+void MtfRaysAndSums(const TOptSystem& sys, TSpotData& d, bool reuseSpotRays, const GridTracer& tracer) {
+    TSpotRayTables& t = d.Mtf();
+    const int lineCount = sys.LastLine + 1;
+    t.Size(lineCount, d.RayCount());
     for (int n = 1; n <= MtfSampleCount; ++n) {
         const Real angle = -(d.SpotAngle / 8) * (n - 1);
         const Vec3 dir = MeridionalFieldDirection(angle);
         const int field = reuseSpotRays ? SpotFieldOfSample(n) : 0;
         if (field != 0 && MeridionalFieldDirection(SpotFieldAngle(d.SpotAngle, field)) == dir) {
             // The same rays on the same image plane: no need to trace them twice.
-            for (int line = 0; line <= sys.LastLine; ++line) CopyGrid(d.Spot(), field, t, n, line, count);
+            for (int line = 0; line < lineCount; ++line) CopyGrid(d.Spot(), field, t, n, line, d.RayCount());
         } else {
-            OptionScope obscured(sys.CentralObscurationOn, 1);
-            for (int line = 0; line <= sys.LastLine; ++line)
-                TraceGrid(sys, scratch, d.GridSide, diameter, n, line, [&](const Vec3&) { return dir; }, t, r);
+            tracer.TraceField(n, [&](const Vec3&) { return dir; }, t);
         }
-        const Real y0 = t.SpotY.at(n, 0, centre), z0 = t.SpotZ.at(n, 0, centre);
-        int passed = 0;
-        MtfSums sums;
-        for (int line = 0; line <= sys.LastLine; ++line) {
-            for (int j = 1; j <= count; ++j) {
-                const Real y = t.SpotY.at(n, line, j);
-                if (IsFailedMark(y)) continue;
-                ++passed;
-                sums.Add(k1, k2, triple, y0 - y, z0 - t.SpotZ.at(n, line, j));
-            }
-        }
-        d.MtfPassed[n] = passed;
-        // No passing ray, or no reference ray to measure from: no contrast to show.
-        if (passed == 0 || IsFailedMark(y0)) {
-            d.MeridionalMtf1[n] = d.SagittalMtf1[n] = d.MeridionalMtf2[n] = d.SagittalMtf2[n] = 0;
-            continue;
-        }
-        d.MeridionalMtf1[n] = std::sqrt(sums.cy1 * sums.cy1 + sums.sy1 * sums.sy1) / passed;
-        d.SagittalMtf1[n] = sums.cz1 / passed;
-        d.MeridionalMtf2[n] = std::sqrt(sums.cy2 * sums.cy2 + sums.sy2 * sums.sy2) / passed;
-        d.SagittalMtf2[n] = sums.cz2 / passed;
     }
+    // Each sample sums its own rays in a fixed order: the same figures on any number of threads.
+    ParallelFor(MtfSampleCount, [&](int i) { MtfOfSample(d, i + 1, lineCount); });
 }
 
 }  // namespace
 
-bool ComputeSpots(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, const SpotProgress& progress) {
+bool ComputeSpots(const TOptSystem& sys, TOptSystem& scratch, TSpotData& d, const SpotProgress& progress) {
     if (sys.ObjectDistance > InfinityLimit) return false;
     CheckGridSide(d.GridSide);
-    const Real diameter = PupilDiameter(sys);
     SetupImageSurfaceSystem(sys, scratch, sys.ImageDistance + d.Defocus);
-    SpotRays r;
-    {
-        OptionScope obscured(sys.CentralObscurationOn, 1);
-        for (int field = 1; field <= SpotFieldCount; ++field) {
-            const Real angle = SpotFieldAngle(d.SpotAngle, field);
-            const Vec3 dir = SpotFieldIsSagittal(field) ? SagittalFieldDirection(angle) : MeridionalFieldDirection(angle);
-            for (int line = 0; line <= sys.LastLine; ++line)
-                TraceGrid(sys, scratch, d.GridSide, diameter, field, line, [&](const Vec3&) { return dir; },
-                          d.Spot(), r);
-            if (progress) progress(field);
-        }
+    const GridTracer tracer(sys, scratch, d.GridSide, PupilDiameter(sys), true);
+    d.Spot().Size(sys.LastLine + 1, d.RayCount());
+    for (int field = 1; field <= SpotFieldCount; ++field) {
+        const Real angle = SpotFieldAngle(d.SpotAngle, field);
+        const Vec3 dir = SpotFieldIsSagittal(field) ? SagittalFieldDirection(angle) : MeridionalFieldDirection(angle);
+        tracer.TraceField(field, [&](const Vec3&) { return dir; }, d.Spot());
+        if (progress) progress(field);
     }
     const int centre = d.CentreRay();
     d.ImageHeight2 = d.Spot().SpotY.at(2, 0, centre);
     d.ImageHeight3 = d.Spot().SpotY.at(3, 0, centre);
-    MtfRaysAndSums(sys, scratch, d, true);
+    MtfRaysAndSums(sys, d, true, tracer);
     return true;
 }
 
-void ComputeMtf(TOptSystem& sys, TOptSystem& scratch, TSpotData& d) { MtfRaysAndSums(sys, scratch, d, false); }
+void ComputeMtf(const TOptSystem& sys, TOptSystem& scratch, TSpotData& d) {
+    CheckGridSide(d.GridSide);
+    SetupImageSurfaceSystem(sys, scratch, sys.ImageDistance + d.Defocus);
+    const GridTracer tracer(sys, scratch, d.GridSide, PupilDiameter(sys), true);
+    MtfRaysAndSums(sys, d, false, tracer);
+}
 
-bool ComputeFiniteSpot(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, Real defocus, Real ox, Real oy, Real oz) {
+bool ComputeFiniteSpot(const TOptSystem& sys, TOptSystem& scratch, TSpotData& d, Real defocus, Real ox, Real oy,
+                       Real oz) {
     if (sys.ObjectDistance <= InfinityLimit) return false;
     CheckGridSide(d.GridSide);
-    const Real diameter = PupilDiameter(sys);
     SetupImageSurfaceSystem(sys, scratch, sys.ImageDistance + defocus);
-    SpotRays r;
+    // The finite-object spot applies no central obscuration of its own.
+    const GridTracer tracer(sys, scratch, d.GridSide, PupilDiameter(sys), sys.CentralObscurationOn == 1);
+    d.Spot().Size(sys.LastLine + 1, d.RayCount());
     const Real e = sys.EntrancePupilPos - sys.ObjectDistance - ox;
     auto fromObjectPoint = [&](const Vec3& start) {
         Vec3 v{e, start.y - oy, start.z - oz};
         const Real len = std::sqrt(Dot(v, v));
         return (e < 0 ? -1 / len : 1 / len) * v;
     };
-    for (int line = 0; line <= sys.LastLine; ++line)
-        TraceGrid(sys, scratch, d.GridSide, diameter, 1, line, fromObjectPoint, d.Spot(), r);
+    tracer.TraceField(1, fromObjectPoint, d.Spot());
     return true;
 }
 
 TSpotStats SpotStatistics(const TSpotData& d, int field, int line) {
-    CheckSpotIndex(field, line, 1);
+    CheckSpotIndex(field, line, 1, d.Spot().SpotY);
     const TSpotRayTables& t = d.Spot();
     const int count = d.RayCount();
-    const Real yRef = t.SpotY.at(field, 0, d.CentreRay()), zRef = t.SpotZ.at(field, 0, d.CentreRay());
+    const Real yRef = t.SpotY.Get(field, 0, d.CentreRay()), zRef = t.SpotZ.Get(field, 0, d.CentreRay());
     TSpotStats s;
     Real sumY = 0, sumZ = 0, sumRef = 0;
     for (int j = 1; j <= count; ++j) {
-        const Real y = t.SpotY.at(field, line, j);
+        const Real y = t.SpotY.Get(field, line, j);
         if (IsFailedMark(y)) continue;
-        const Real z = t.SpotZ.at(field, line, j);
+        const Real z = t.SpotZ.Get(field, line, j);
         ++s.Passed;
         sumY += y;
         sumZ += z;
@@ -364,9 +478,9 @@ TSpotStats SpotStatistics(const TSpotData& d, int field, int line) {
     s.CentroidZ = sumZ / s.Passed;
     Real sumCentroid = 0;
     for (int j = 1; j <= count; ++j) {
-        const Real y = t.SpotY.at(field, line, j);
+        const Real y = t.SpotY.Get(field, line, j);
         if (IsFailedMark(y)) continue;
-        const Real dy = y - s.CentroidY, dz = t.SpotZ.at(field, line, j) - s.CentroidZ;
+        const Real dy = y - s.CentroidY, dz = t.SpotZ.Get(field, line, j) - s.CentroidZ;
         sumCentroid += dy * dy + dz * dz;
     }
     s.RmsCentroid = std::sqrt(sumCentroid / s.Passed);

@@ -96,4 +96,13 @@ void ParallelFor(int count, const std::function<void(int)>& item) {
     if (errors[last]) std::rethrow_exception(errors[last]);
 }
 
+void ParallelForRanges(int count, int grain, const std::function<void(int begin, int end)>& range) {
+    if (count <= 0) return;
+    if (grain < 1) grain = 1;
+    ParallelFor((count + grain - 1) / grain, [&](int r) {
+        const int begin = r * grain;
+        range(begin, begin + grain < count ? begin + grain : count);
+    });
+}
+
 }  // namespace velm

@@ -19,4 +19,9 @@ void SetWorkerThreads(int count);
 // that threw is thrown again here; items after it may be skipped.
 void ParallelFor(int count, const std::function<void(int)>& item);
 
+// The same over the ranges [begin, end) of `grain` items each (the last may be shorter):
+// for work that sets up something per group (a ray record) once. The ranges depend on
+// count and grain alone, never on the number of threads.
+void ParallelForRanges(int count, int grain, const std::function<void(int begin, int end)>& range);
+
 }  // namespace velm

@@ -1,6 +1,7 @@
 #include "trace/RayTrace.h"
 
 #include <cmath>
+#include <memory>
 
 #include "model/MathHelpers.h"
 #include "model/SurfaceGeometry.h"
@@ -179,6 +180,10 @@ bool TraceRay(const TOptSystem& sys, TD3Ray& ray, int w, const TraceOptions& opt
 
 namespace {
 
+// The searches trace with the system's options and write nothing into it, so that the
+// chief rays of many field angles can be searched at once.
+bool TraceReading(const TOptSystem& sys, TD3Ray& ray, int w) { return TraceRay(sys, ray, w, SystemTraceOptions(sys)); }
+
 // Span of the limit scans: four times the clear diameter of surface 1, or of the
 // aperture height (width for the sagittal rim rays) for a non-round aperture.
 Real ScanSpan(const TOptSystem& sys, bool sagittalWidth) {
@@ -204,7 +209,7 @@ Real Scan(TOptSystem& sys, bool fromAbove, SetUp setUp) {
     for (int i = 1; i <= ScanCandidates; ++i) {
         const Real c = Candidate(span, i, fromAbove);
         setUp(ray, c);
-        if (TraceRay(sys, ray, 0)) return c;
+        if (TraceReading(sys, ray, 0)) return c;
     }
     return 0;
 }
@@ -237,7 +242,7 @@ void SagittalRimRay(TOptSystem& sys, TD3Ray& ray, Real angleDeg, bool fromAbove)
         const Real c = Candidate(span, i, fromAbove);
         ray.Pos = {0, hc, c};
         ray.Dir = dir;
-        if (TraceRay(sys, ray, 0)) {
+        if (TraceReading(sys, ray, 0)) {
             ray.Pos = {0, hc, c};
             ray.Dir = dir;
             return;
@@ -274,8 +279,9 @@ namespace {
 // instead of up to 801 per limit.
 class ParallelLimitSearch {
 public:
-    ParallelLimitSearch(TOptSystem& sys, const TD3Ray& given)
-        : sys_(sys), L_(given.Dir.x), M_(given.Dir.y), span_(ScanSpan(sys, false)) {
+    // `ray` is the record to trace with.
+    ParallelLimitSearch(TOptSystem& sys, const TD3Ray& given, TD3Ray& ray)
+        : sys_(sys), L_(given.Dir.x), M_(given.Dir.y), span_(ScanSpan(sys, false)), ray_(ray) {
         ray_.Reset();
         ray_.PupilPos = sys.EntrancePupilPos;
     }
@@ -300,7 +306,7 @@ private:
     bool Passes(int i, bool fromAbove) {
         ray_.SetParallel(Candidate(span_, i, fromAbove));
         ray_.Dir = {L_, M_, 0};
-        return TraceRay(sys_, ray_, 0);
+        return TraceReading(sys_, ray_, 0);
     }
 
     // A candidate (counted from above) whose ray passes, or 0 when none does: the centre,
@@ -335,13 +341,14 @@ private:
 
     TOptSystem& sys_;
     const Real L_, M_, span_;
-    TD3Ray ray_;
+    TD3Ray& ray_;
 };
 
 // Bisection between hi and lo for the start height whose HitHeight at surface k is
-// target. `met` tells whether it ended within the tolerance.
-Real BisectChiefHeight(TOptSystem& sys, const TD3Ray& ray, int k, Real target, Real hi, Real lo, bool& met) {
-    TD3Ray trial;
+// target, tracing with the record `trial`. `met` tells whether it ended within the
+// tolerance.
+Real BisectChiefHeight(TOptSystem& sys, const TD3Ray& ray, int k, Real target, Real hi, Real lo, TD3Ray& trial,
+                       bool& met) {
     Real mid = 0;
     met = false;
     for (int iteration = 1;; ++iteration) {
@@ -350,7 +357,7 @@ Real BisectChiefHeight(TOptSystem& sys, const TD3Ray& ray, int k, Real target, R
         trial.PupilPos = sys.EntrancePupilPos;
         trial.Pos = {ray.Pos.x, mid, ray.Pos.z};
         trial.Dir = ray.Dir;
-        TraceRay(sys, trial, 0);  // a failed trial still steers by the height it reached
+        TraceReading(sys, trial, 0);  // a failed trial still steers by the height it reached
         const Real h = trial.GetHitHeight(k);
         const Real hiBefore = hi, loBefore = lo;
         if (target < h) hi = mid;
@@ -368,16 +375,17 @@ Real BisectChiefHeight(TOptSystem& sys, const TD3Ray& ray, int k, Real target, R
 }  // namespace
 
 Real FindChiefHeight(TOptSystem& sys, TD3Ray& ray, int k, Real target) {
+    auto work = std::make_unique<TD3Ray>();
     Real hi, lo;
-    ParallelLimitSearch(sys, ray).Limits(hi, lo);
+    ParallelLimitSearch(sys, ray, *work).Limits(hi, lo);
     bool met;
-    const Real mid = BisectChiefHeight(sys, ray, k, target, hi, lo, met);
+    const Real mid = BisectChiefHeight(sys, ray, k, target, hi, lo, *work, met);
     if (met) return mid;
     // Not found from the bracket of the search: start again from the limits of the full
     // scans, in case the passing starts were not one interval.
     const Real scanHi = UpperParallelLimit(sys, ray), scanLo = LowerParallelLimit(sys, ray);
     if (scanHi == hi && scanLo == lo) return mid;
-    return BisectChiefHeight(sys, ray, k, target, scanHi, scanLo, met);
+    return BisectChiefHeight(sys, ray, k, target, scanHi, scanLo, *work, met);
 }
 
 void SetChiefRay(TOptSystem& sys, TD3Ray& ray, Real angleDeg) {
