@@ -38,7 +38,7 @@ const Command kCommands[] = {
     {"fans", "lateral aberration fans on the image surface for five field angles up to A",
      "velm-cli fans FILE [--angle A] [--json]", RunFans},
     {"spot", "spot diagram of nine fields (or of a finite object point) with the geometric MTF",
-     "velm-cli spot FILE [--angle A] [--rays 81|121|225|361|529|961] [--defocus D] [--dump] [--json]", RunSpot},
+     "velm-cli spot FILE [--angle A] [--rays 81|121|225|361|529|961|...|10201] [--defocus D] [--dump] [--json]", RunSpot},
     {"optimize", "spot-based optimisation of the curvatures, written as a lens data file",
      "velm-cli optimize FILE -o OUT [--cycles N] [--method normal|qr] [--angle A] [--fix 2,5] [--damping D] "
      "[--aberrations K] [--json]",

@@ -5,6 +5,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cfenv>
 #include <climits>
@@ -46,10 +47,11 @@ tbb::task_arena& Arena(int threads) {
 }  // namespace
 
 int WorkerThreads() {
-    if (const int n = overrideCount.load(); n > 0) return n;
-    if (const int n = EnvironmentThreads(); n > 0) return n;
-    const int cores = tbb::info::default_concurrency();
-    return cores > 0 ? cores : 1;
+    // More threads than cores would only take turns on them.
+    const int cores = std::max(1, tbb::info::default_concurrency());
+    if (const int n = overrideCount.load(); n > 0) return std::min(n, cores);
+    if (const int n = EnvironmentThreads(); n > 0) return std::min(n, cores);
+    return cores;
 }
 
 void SetWorkerThreads(int count) { overrideCount.store(count > 0 ? count : 0); }

@@ -5,7 +5,7 @@ namespace velm {
 
 // Threads the ray grids run on: the override when one is set, else VELM_THREADS when it
 // holds a whole number of at least 1 (1 runs everything in the calling thread), else
-// every core the process may use.
+// every core the process may use; never more than those cores.
 int WorkerThreads();
 // Sets the thread count for the computations that follow (tests, benchmarks); 0 goes
 // back to VELM_THREADS or every core.

@@ -269,5 +269,18 @@ void SetExtendedPrecisionOnly(int mode) { precisionOverride.store(mode < 0 ? -1 
 
 const char* BatchInstructionSet() { return hwy::TargetName(HWY_DYNAMIC_DISPATCH(KernelTarget)()); }
 
+std::vector<std::string> BatchInstructionSets() {
+    std::vector<std::string> names;
+    for (int64_t target : hwy::SupportedAndGeneratedTargets()) names.push_back(hwy::TargetName(target));
+    return names;
+}
+
+void UseBatchInstructionSet(const std::string& name) {
+    hwy::SetSupportedTargetsForTest(0);
+    if (name.empty()) return;
+    for (int64_t target : hwy::SupportedAndGeneratedTargets())
+        if (name == hwy::TargetName(target)) hwy::SetSupportedTargetsForTest(target);
+}
+
 }  // namespace velm
 #endif  // HWY_ONCE

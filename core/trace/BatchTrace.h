@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "model/OptSystem.h"
@@ -69,5 +70,9 @@ void SetExtendedPrecisionOnly(int mode);
 
 // Name of the instruction set the batch runs with on this processor ("AVX3", "AVX2", ...).
 const char* BatchInstructionSet();
+// The instruction sets the batch is compiled for that this processor runs, best first.
+std::vector<std::string> BatchInstructionSets();
+// Makes the batch run with the named one of those (tests); an empty name goes back to the best.
+void UseBatchInstructionSet(const std::string& name);
 
 }  // namespace velm
