@@ -209,20 +209,19 @@ void BM_BatchGridSteps(benchmark::State& state) {
         start.state[i] = BatchPending;
     }
     TRayBatch rays = start;
+    using Column = std::vector<double> TRayBatch::*;
+    const Column columns[] = {&TRayBatch::px, &TRayBatch::py, &TRayBatch::pz, &TRayBatch::dx,
+                              &TRayBatch::dy, &TRayBatch::dz, &TRayBatch::state};
     for (auto _ : state) {
         ParallelFor(g.Chunks(), [&](int c) {
             const int first = c * GridRays::Chunk;
             const int end = std::min(g.Rays(), first + GridRays::Chunk);
             for (int i = first; i < end;) {
-                // Rays of one line at a time.
+                // The rays of one line at a time, from their starts again.
                 int j = i;
                 while (j < end && g.lines[j] == g.lines[i]) ++j;
-                for (auto* v : {&rays.px, &rays.py, &rays.pz, &rays.dx, &rays.dy, &rays.dz, &rays.state}) {
-                    const std::vector<double>& from = v == &rays.px ? start.px : v == &rays.py ? start.py
-                                                    : v == &rays.pz ? start.pz : v == &rays.dx ? start.dx
-                                                    : v == &rays.dy ? start.dy : v == &rays.dz ? start.dz : start.state;
-                    std::copy(from.begin() + i, from.begin() + j, v->begin() + i);
-                }
+                for (Column column : columns)
+                    std::copy((start.*column).begin() + i, (start.*column).begin() + j, (rays.*column).begin() + i);
                 traces[g.lines[i]]->Trace(rays, i, j - i);
                 i = j;
             }
