@@ -29,6 +29,9 @@ std::string RunGlass(const std::vector<std::string>& args);
 std::string RunCurves(const std::vector<std::string>& args);
 std::string RunFans(const std::vector<std::string>& args);
 std::string RunSpot(const std::vector<std::string>& args);
+std::string RunWavefront(const std::vector<std::string>& args);
+std::string RunPsf(const std::vector<std::string>& args);
+std::string RunMtf(const std::vector<std::string>& args);
 std::string RunOptimize(const std::vector<std::string>& args);
 std::string RunCorrect(const std::vector<std::string>& args);
 

@@ -50,10 +50,6 @@ void CheckMtfSample(int n) {
     if (n < 1 || n > MtfSampleCount) throw ERangeError();
 }
 
-Real PupilDiameter(const TOptSystem& sys) {
-    return sys.BeamDiameter != 0 ? sys.BeamDiameter : sys.Surface(1).Diameter;
-}
-
 void CheckGridSide(int n) {
     if (n < 2 || n > SpotMaxGridSide) throw ERangeError();
 }
@@ -263,6 +259,10 @@ Real SpotFieldAngle(Real a, int field) {
 
 bool SpotFieldIsSagittal(int field) { return field >= 6; }
 
+Real GridPupilDiameter(const TOptSystem& sys) {
+    return sys.BeamDiameter != 0 ? sys.BeamDiameter : sys.Surface(1).Diameter;
+}
+
 void SpotGridPoint(int gridSide, Real diameter, int j, Real& y, Real& z) {
     const Real step = diameter / (gridSide - 1);
     y = -diameter / 2 + step * ((j - 1) / gridSide);
@@ -414,7 +414,7 @@ bool ComputeSpots(const TOptSystem& sys, TOptSystem& scratch, TSpotData& d, cons
     if (sys.ObjectDistance > InfinityLimit) return false;
     CheckGridSide(d.GridSide);
     SetupImageSurfaceSystem(sys, scratch, sys.ImageDistance + d.Defocus);
-    const GridTracer tracer(sys, scratch, d.GridSide, PupilDiameter(sys), true);
+    const GridTracer tracer(sys, scratch, d.GridSide, GridPupilDiameter(sys), true);
     d.Spot().Size(sys.LastLine + 1, d.RayCount());
     for (int field = 1; field <= SpotFieldCount; ++field) {
         const Real angle = SpotFieldAngle(d.SpotAngle, field);
@@ -432,7 +432,7 @@ bool ComputeSpots(const TOptSystem& sys, TOptSystem& scratch, TSpotData& d, cons
 void ComputeMtf(const TOptSystem& sys, TOptSystem& scratch, TSpotData& d) {
     CheckGridSide(d.GridSide);
     SetupImageSurfaceSystem(sys, scratch, sys.ImageDistance + d.Defocus);
-    const GridTracer tracer(sys, scratch, d.GridSide, PupilDiameter(sys), true);
+    const GridTracer tracer(sys, scratch, d.GridSide, GridPupilDiameter(sys), true);
     MtfRaysAndSums(sys, d, false, tracer);
 }
 
@@ -442,7 +442,7 @@ bool ComputeFiniteSpot(const TOptSystem& sys, TOptSystem& scratch, TSpotData& d,
     CheckGridSide(d.GridSide);
     SetupImageSurfaceSystem(sys, scratch, sys.ImageDistance + defocus);
     // The finite-object spot applies no central obscuration of its own.
-    const GridTracer tracer(sys, scratch, d.GridSide, PupilDiameter(sys), sys.CentralObscurationOn == 1);
+    const GridTracer tracer(sys, scratch, d.GridSide, GridPupilDiameter(sys), sys.CentralObscurationOn == 1);
     d.Spot().Size(sys.LastLine + 1, d.RayCount());
     const Real e = sys.EntrancePupilPos - sys.ObjectDistance - ox;
     auto fromObjectPoint = [&](const Vec3& start) {

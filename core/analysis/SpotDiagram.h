@@ -100,6 +100,9 @@ private:
 // in the sagittal plane.
 Real SpotFieldAngle(Real spotAngle, int field);
 bool SpotFieldIsSagittal(int field);
+// Diameter of the pupil the ray grids cover on the launch plane: the effective beam
+// diameter, or the diameter of surface 1 while there is none.
+Real GridPupilDiameter(const TOptSystem& sys);
 // Start point (0, y, z) of grid ray j (1..N^2) on a pupil of diameter d.
 void SpotGridPoint(int gridSide, Real diameter, int j, Real& y, Real& z);
 

@@ -48,6 +48,7 @@ void TD3Ray::Reset() {
     Iterating = 0;
     LastStep = 0;
     FresnelOffset = 0;
+    OpticalPath = 0;
     touchedSurfaces = 0;
 }
 

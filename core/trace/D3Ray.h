@@ -51,6 +51,12 @@ public:
     // processed: the frame the base surface was intersected in.
     Real FresnelOffset = 0;
 
+    // Optical path from the start point to the point on the last surface traced: the
+    // sum over the surfaces of |n| times the distance travelled in the medium in front
+    // of each (negative where the ray runs backwards to a virtual start). Started at 0
+    // by every trace; the wavefront analysis adds the paths before and after.
+    Real OpticalPath = 0;
+
     // Zeroes every field, the per-surface tables and the differential state included.
     void Reset();
     // Pos = (0, h, 0), Dir = (1, 0, 0).

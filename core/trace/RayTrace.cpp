@@ -70,6 +70,7 @@ namespace {
 // surfaces then keep the facet offset of the ray in the system, as a single trace leaves it.
 bool TraceThrough(const TOptSystem& sys, TD3Ray& ray, int w, const TraceOptions& options, TOptSystem* writable) {
     ray.AsymCount = 0;
+    ray.OpticalPath = 0;
     const bool diff = ray.DiffTrace == 1;
     const int count = sys.GetSurfaceCount();
     if (count < 1) return true;
@@ -126,6 +127,7 @@ bool TraceThrough(const TOptSystem& sys, TD3Ray& ray, int w, const TraceOptions&
         const bool facetOffset = s.FresnelKind == 2 && ray.FresnelHit == 1;
         if (writable && facetOffset) writable->Surface(k).FresnelOffset = ray.FresnelOffset;
         if (!met) return Fail(ray);
+        ray.OpticalPath += std::fabs(media[k - 1].Index[w]) * ray.PathLen;
         // A ray all but parallel to a flat surface meets it far beyond any lens.
         if (surfaces::RanAway(ray.Hit.x, ray.Hit.y, ray.Hit.z)) return Fail(ray);
         const Real inv = 1 / std::sqrt(Dot(ray.Normal, ray.Normal));

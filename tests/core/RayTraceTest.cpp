@@ -168,6 +168,32 @@ TEST(TraceRay, SixtyFourSurfacesStoreTheLastDirectionInSlot65) {
     EXPECT_EQ(ray.touchedSurfaces, 0);
 }
 
+TEST(TraceRay, OpticalPathCountsEachMediumsIndex) {
+    // Launch plane 20 in front of a glass plate (index 1.5, thickness 10) in a space of
+    // index 1.2, then a mirror 5 behind it (the reflected space has index -1.2): a ray at
+    // angle u crosses 20 / cos u, then 10 / cos u' in the glass, then 5 / cos u to the mirror.
+    auto sys = MakeSystem(3);
+    sys->EntrancePupilPos = -20;
+    SetIndex(*sys, 0, 1.2L);
+    SetIndex(*sys, 1, 1.5L);
+    SetIndex(*sys, 2, 1.2L);
+    SetIndex(*sys, 3, -1.2L);
+    sys->Medium(1).Thickness = 10;
+    sys->Medium(2).Thickness = 5;
+    const Real u = DegToRad(12), uGlass = std::asin(1.2L * std::sin(u) / 1.5L);
+    TD3Ray ray;
+    Launch(ray, *sys, 1, 0, {std::cos(u), std::sin(u), 0});
+    ASSERT_TRUE(TraceRay(*sys, ray, 0));
+    EXPECT_CLOSE(ray.OpticalPath, 1.2L * 25 / std::cos(u) + 1.5L * 10 / std::cos(uGlass), 1e-15L);
+    // A start point behind surface 1 (a virtual launch plane) travels a negative path to it.
+    sys->EntrancePupilPos = 3;
+    Launch(ray, *sys, 0, 0, {1, 0, 0});
+    ASSERT_TRUE(TraceRay(*sys, ray, 0));
+    EXPECT_CLOSE(ray.OpticalPath, 1.2L * -3 + 1.5L * 10 + 1.2L * 5, 1e-15L);
+    ray.Reset();
+    EXPECT_EQ(ray.OpticalPath, 0);
+}
+
 TEST(TraceRay, DecenteredSurfaceIsUndoneAfterRefraction) {
     // A flat plate surface shifted sideways changes nothing; the recorded point is in
     // the undecentered frame, the height in the decentered one.

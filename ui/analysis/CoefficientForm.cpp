@@ -7,6 +7,7 @@
 #include "model/OptSystem.h"
 #include "platform/Format.h"
 #include "platform/FpGuard.h"
+#include "widgets/Controls.h"
 #include "widgets/StringGrid.h"
 #include "widgets/Text.h"
 
@@ -25,16 +26,13 @@ const char* const Headings[8] = {"球面収差", "コマ収差", "非点収差",
 TCoefficientForm::TCoefficientForm(QWidget* parent) : TForm(parent) {
     setObjectName("CoefficientForm");
     SetCaption("3次収差係数");
-    StringGrid1 = new StringGrid(this, 9, Rows);
-    StringGrid1->setObjectName("StringGrid1");
+    StringGrid1 = MakeGrid(this, "StringGrid1", 9, Rows);
     StringGrid1->SetFixedRows(1);
     StringGrid1->SetFixedCols(1);
     StringGrid1->SetDefaultColWidth(80);
     StringGrid1->SetDefaultRowHeight(20);
-    BitBtn1 = new QPushButton(QString::fromUtf8("計算*表示"), this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn2 = new QPushButton(QString::fromUtf8("表示"), this);
-    BitBtn2->setObjectName("BitBtn2");
+    BitBtn1 = MakeButton(this, "BitBtn1", "計算*表示");
+    BitBtn2 = MakeButton(this, "BitBtn2", "表示");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BitBtn1);

@@ -16,6 +16,7 @@
 #include "platform/Sjis.h"
 #include "widgets/Canvas.h"
 #include "widgets/Colors.h"
+#include "widgets/Controls.h"
 #include "widgets/Cursor.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PaintBox.h"
@@ -33,33 +34,10 @@ int CurveValueX(int w, Real v, Real scale) {
 
 namespace {
 
-QLineEdit* NewEdit(const char* name, QWidget* parent, bool readOnly = false) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(readOnly);
-    e->setMaximumWidth(120);
-    return e;
-}
-
-QScrollBar* NewScrollBar(const char* name, int lo, int hi, int pos, QWidget* parent) {
-    auto* bar = new QScrollBar(Qt::Horizontal, parent);
-    bar->setObjectName(name);
-    bar->setRange(lo, hi);
-    bar->setValue(pos);
-    bar->setMinimumWidth(160);
-    return bar;
-}
-
 PaintBox* NewPaintBox(const char* name, QWidget* parent) {
-    auto* box = new PaintBox(parent);
-    box->setObjectName(name);
+    PaintBox* box = MakePaintBox(parent, name, clr::Gray);
     box->setMinimumSize(320, 280);
-    box->SetBackground(ColorFromBGR(clr::Gray));
     return box;
-}
-
-void OnScroll(QScrollBar* bar, std::function<void()> handler) {
-    QObject::connect(bar, &QScrollBar::valueChanged, bar, [handler] { RunCommand(handler); });
 }
 
 // Gray plot, silver base line 15 pixels above the bottom, ticks at the quarters.
@@ -117,11 +95,11 @@ TCurveForm::TCurveForm(QWidget* parent) : TForm(parent) {
         box = NewPaintBox(boxName, page);
         v->addWidget(box, 1);
         auto* readout = new QHBoxLayout;
-        readout->addWidget(new QLabel("X =", page));
-        xEdit = NewEdit(xName, page, true);
+        readout->addWidget(MakeLabel(page, nullptr, "X ="));
+        xEdit = MakeEdit(page, xName, true, 120);
         readout->addWidget(xEdit);
-        readout->addWidget(new QLabel("Y =", page));
-        yEdit = NewEdit(yName, page, true);
+        readout->addWidget(MakeLabel(page, nullptr, "Y ="));
+        yEdit = MakeEdit(page, yName, true, 120);
         readout->addWidget(yEdit);
         readout->addStretch(1);
         v->addLayout(readout);
@@ -131,62 +109,54 @@ TCurveForm::TCurveForm(QWidget* parent) : TForm(parent) {
 
     {
         auto [page, row] = addTab("球面収差", SAPaintBox, "SAPaintBox", SAXEdit, "SAXEdit", SAYEdit, "SAYEdit");
-        SACurveButton = new QPushButton(QString::fromUtf8("計算"), page);
-        SACurveButton->setObjectName("SACurveButton");
-        SAScrollBar = NewScrollBar("SAScrollBar", 1, 1000, 10, page);
-        SAEdit = NewEdit("SAEdit", page, true);
+        SACurveButton = MakeButton(page, "SACurveButton", "計算");
+        SAScrollBar = MakeScrollBar(page, "SAScrollBar", Qt::Horizontal, 1, 1000, 10, 10);
+        SAEdit = MakeEdit(page, "SAEdit", true, 120);
         row->addWidget(SACurveButton);
-        row->addWidget(new QLabel(QString::fromUtf8("スケール"), page));
+        row->addWidget(MakeLabel(page, nullptr, "スケール"));
         row->addWidget(SAScrollBar);
         row->addWidget(SAEdit);
         row->addStretch(1);
     }
     {
         auto [page, row] = addTab("非点収差", ASPaintBox, "ASPaintBox", ASXEdit, "ASXEdit", ASYEdit, "ASYEdit");
-        ASButton = new QPushButton(QString::fromUtf8("計算"), page);
-        ASButton->setObjectName("ASButton");
-        ASSpinEdit = new SpinEdit(page, 0, 89, 0);
-        ASSpinEdit->setObjectName("ASSpinEdit");
-        SpinButton1 = new SpinButton(page);
-        SpinButton1->setObjectName("SpinButton1");
-        Edit9 = NewEdit("Edit9", page, true);
+        ASButton = MakeButton(page, "ASButton", "計算");
+        ASSpinEdit = MakeSpinEdit(page, "ASSpinEdit", 0, 89, 0);
+        SpinButton1 = MakeSpinButton(page, "SpinButton1");
+        Edit9 = MakeEdit(page, "Edit9", true, 120);
         Edit9->setMaximumWidth(40);
-        ASScrollBar = NewScrollBar("ASScrollBar", 1, 1000, 10, page);
-        ASEdit = NewEdit("ASEdit", page, true);
+        ASScrollBar = MakeScrollBar(page, "ASScrollBar", Qt::Horizontal, 1, 1000, 10, 10);
+        ASEdit = MakeEdit(page, "ASEdit", true, 120);
         row->addWidget(ASButton);
-        row->addWidget(new QLabel(QString::fromUtf8("入射角"), page));
+        row->addWidget(MakeLabel(page, nullptr, "入射角"));
         row->addWidget(ASSpinEdit);
         row->addWidget(SpinButton1);
         row->addWidget(Edit9);
-        row->addWidget(new QLabel(QString::fromUtf8("度"), page));
+        row->addWidget(MakeLabel(page, nullptr, "度"));
         row->addWidget(ASScrollBar);
         row->addWidget(ASEdit);
         row->addStretch(1);
     }
     {
         auto [page, row] = addTab("歪曲", DISPaintBox, "DISPaintBox", DISXEdit, "DISXEdit", DISYEdit, "DISYEdit");
-        DISButton = new QPushButton(QString::fromUtf8("計算"), page);
-        DISButton->setObjectName("DISButton");
-        DISSpinEdit = new SpinEdit(page, 0, 89, 0);
-        DISSpinEdit->setObjectName("DISSpinEdit");
+        DISButton = MakeButton(page, "DISButton", "計算");
+        DISSpinEdit = MakeSpinEdit(page, "DISSpinEdit", 0, 89, 0);
         DISSpinEdit->hide();
-        DISScrollBar = NewScrollBar("DISScrollBar", 1, 10000, 10, page);
-        DISEdit = NewEdit("DISEdit", page, true);
+        DISScrollBar = MakeScrollBar(page, "DISScrollBar", Qt::Horizontal, 1, 10000, 10, 10);
+        DISEdit = MakeEdit(page, "DISEdit", true, 120);
         row->addWidget(DISButton);
         row->addWidget(DISScrollBar);
         row->addWidget(DISEdit);
-        row->addWidget(new QLabel("%", page));
+        row->addWidget(MakeLabel(page, nullptr, "%"));
         row->addStretch(1);
     }
     {
         auto [page, row] = addTab("倍率色収差", MAGPaintBox, "MAGPaintBox", MAGXEdit, "MAGXEdit", MAGYEdit, "MAGYEdit");
-        MAGButton = new QPushButton(QString::fromUtf8("計算"), page);
-        MAGButton->setObjectName("MAGButton");
-        MAGSpinEdit = new SpinEdit(page, 0, 89, 0);
-        MAGSpinEdit->setObjectName("MAGSpinEdit");
+        MAGButton = MakeButton(page, "MAGButton", "計算");
+        MAGSpinEdit = MakeSpinEdit(page, "MAGSpinEdit", 0, 89, 0);
         MAGSpinEdit->hide();
-        MAGScrollBar = NewScrollBar("MAGScrollBar", 1, 1000, 10, page);
-        MAGEdit = NewEdit("MAGEdit", page, true);
+        MAGScrollBar = MakeScrollBar(page, "MAGScrollBar", Qt::Horizontal, 1, 1000, 10, 10);
+        MAGEdit = MakeEdit(page, "MAGEdit", true, 120);
         row->addWidget(MAGButton);
         row->addWidget(MAGScrollBar);
         row->addWidget(MAGEdit);
@@ -197,10 +167,10 @@ TCurveForm::TCurveForm(QWidget* parent) : TForm(parent) {
     OnClick(ASButton, [this] { ASButtonClick(); });
     OnClick(DISButton, [this] { DISButtonClick(); });
     OnClick(MAGButton, [this] { MAGButtonClick(); });
-    OnScroll(SAScrollBar, [this] { SAScrollBarChange(); });
-    OnScroll(ASScrollBar, [this] { ASScrollBarChange(); });
-    OnScroll(DISScrollBar, [this] { DISScrollBarChange(); });
-    OnScroll(MAGScrollBar, [this] { MAGScrollBarChange(); });
+    OnScrollBarChange(SAScrollBar, [this] { SAScrollBarChange(); });
+    OnScrollBarChange(ASScrollBar, [this] { ASScrollBarChange(); });
+    OnScrollBarChange(DISScrollBar, [this] { DISScrollBarChange(); });
+    OnScrollBarChange(MAGScrollBar, [this] { MAGScrollBarChange(); });
     ASSpinEdit->OnChange = [this] { ASSpinEditChange(); };
     DISSpinEdit->OnChange = [this] { DISSpinEditChange(); };
     MAGSpinEdit->OnChange = [this] { MAGSpinEditChange(); };

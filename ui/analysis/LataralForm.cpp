@@ -16,6 +16,7 @@
 #include "platform/Sjis.h"
 #include "widgets/Canvas.h"
 #include "widgets/Colors.h"
+#include "widgets/Controls.h"
 #include "widgets/Cursor.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PaintBox.h"
@@ -39,14 +40,9 @@ TLataralForm::TLataralForm(QWidget* parent) : TForm(parent) {
     PaintBox** boxes[5] = {&PaintBox1, &PaintBox2, &PaintBox3, &PaintBox4, &PaintBox5};
     QLineEdit** edits[5] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5};
     for (int n = 1; n <= 5; ++n) {
-        PaintBox* box = new PaintBox(this);
-        box->setObjectName(QString("PaintBox%1").arg(n));
+        PaintBox* box = MakePaintBox(this, ("PaintBox" + std::to_string(n)).c_str(), clr::Gray);
         box->setMinimumSize(300, 90);
-        box->SetBackground(ColorFromBGR(clr::Gray));
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(QString("Edit%1").arg(n));
-        edit->setReadOnly(true);
-        edit->setMaximumWidth(90);
+        QLineEdit* edit = MakeEdit(this, ("Edit" + std::to_string(n)).c_str(), true, 90);
         const int row = 5 - n;  // the axis at the bottom
         graphs->addWidget(edit, row, 0, Qt::AlignVCenter);
         graphs->addWidget(box, row, 1);
@@ -61,43 +57,30 @@ TLataralForm::TLataralForm(QWidget* parent) : TForm(parent) {
 
     auto* side = new QVBoxLayout;
     layout->addLayout(side);
-    LateralButton = new QPushButton(QString::fromUtf8("計算"), this);
-    LateralButton->setObjectName("LateralButton");
-    LateralDrawButton = new QPushButton(QString::fromUtf8("表示"), this);
-    LateralDrawButton->setObjectName("LateralDrawButton");
+    LateralButton = MakeButton(this, "LateralButton", "計算");
+    LateralDrawButton = MakeButton(this, "LateralDrawButton", "表示");
     LateralDrawButton->hide();
     side->addWidget(LateralButton);
-    side->addWidget(new QLabel(QString::fromUtf8("入射角（負値）："), this));
+    side->addWidget(MakeLabel(this, nullptr, "入射角（負値）："));
     auto* angleRow = new QHBoxLayout;
-    LateralSpinEdit = new SpinEdit(this, -89, 0, 0);
-    LateralSpinEdit->setObjectName("LateralSpinEdit");
-    SpinButton1 = new SpinButton(this);
-    SpinButton1->setObjectName("SpinButton1");
-    DecimalEdit = new QLineEdit("0", this);
-    DecimalEdit->setObjectName("DecimalEdit");
-    DecimalEdit->setReadOnly(true);
-    DecimalEdit->setMaximumWidth(40);
+    LateralSpinEdit = MakeSpinEdit(this, "LateralSpinEdit", -89, 0, 0);
+    SpinButton1 = MakeSpinButton(this, "SpinButton1");
+    DecimalEdit = MakeEdit(this, "DecimalEdit", true, 40);
+    DecimalEdit->setText("0");
     angleRow->addWidget(LateralSpinEdit);
     angleRow->addWidget(SpinButton1);
     angleRow->addWidget(DecimalEdit);
     side->addLayout(angleRow);
-    side->addWidget(new QLabel(QString::fromUtf8("スケール"), this));
-    LateralScrollBar = new QScrollBar(Qt::Horizontal, this);
-    LateralScrollBar->setObjectName("LateralScrollBar");
-    LateralScrollBar->setRange(1, 100);
-    LateralScrollBar->setValue(10);
-    LateralEdit = new QLineEdit(this);
-    LateralEdit->setObjectName("LateralEdit");
-    LateralEdit->setReadOnly(true);
-    LateralEdit->setMaximumWidth(90);
+    side->addWidget(MakeLabel(this, nullptr, "スケール"));
+    LateralScrollBar = MakeScrollBar(this, "LateralScrollBar", Qt::Horizontal, 1, 100, 10, 10);
+    LateralEdit = MakeEdit(this, "LateralEdit", true, 90);
     side->addWidget(LateralScrollBar);
     side->addWidget(LateralEdit);
     side->addStretch(1);
 
     OnClick(LateralButton, [this] { LateralButtonClick(); });
     OnClick(LateralDrawButton, [this] { LateralDrawButtonClick(); });
-    QObject::connect(LateralScrollBar, &QScrollBar::valueChanged, this,
-                     [this] { RunCommand([this] { LateralScrollBarChange(); }); });
+    OnScrollBarChange(LateralScrollBar, [this] { LateralScrollBarChange(); });
     LateralSpinEdit->OnChange = [this] { LateralSpinEditChange(); };
     SpinButton1->OnUpClick = [this] { SpinButton1UpClick(); };
     SpinButton1->OnDownClick = [this] { SpinButton1DownClick(); };

@@ -16,6 +16,7 @@
 #include "trace/D3Ray.h"
 #include "widgets/Canvas.h"
 #include "widgets/Colors.h"
+#include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PaintBox.h"
 #include "widgets/Text.h"
@@ -33,10 +34,8 @@ TMTFform::TMTFform(QWidget* parent) : TForm(parent) {
         axis->addWidget(new QLabel(QString("0.%1").arg(k), this), 1);
     }
     plot->addLayout(axis);
-    PaintBox1 = new PaintBox(this);
-    PaintBox1->setObjectName("PaintBox1");
+    PaintBox1 = MakePaintBox(this, "PaintBox1", clr::Black);
     PaintBox1->setMinimumSize(400, 300);
-    PaintBox1->SetBackground(ColorFromBGR(clr::Black));
     PaintBox1->OnPaint = [this](QPainter& painter) {
         Canvas canvas(painter);
         Draw(canvas, PaintBox1->width(), PaintBox1->height());
@@ -45,20 +44,15 @@ TMTFform::TMTFform(QWidget* parent) : TForm(parent) {
 
     auto* bottom = new QGridLayout;
     layout->addLayout(bottom);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
-    Edit1->setReadOnly(true);
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName("Edit2");
-    Edit2->setReadOnly(true);
-    Button1 = new QPushButton(QString::fromUtf8("表示"), this);
-    Button1->setObjectName("Button1");
-    bottom->addWidget(new QLabel(QString::fromUtf8("像高"), this), 0, 0);
+    Edit1 = MakeEdit(this, "Edit1", true);
+    Edit2 = MakeEdit(this, "Edit2", true);
+    Button1 = MakeButton(this, "Button1", "表示");
+    bottom->addWidget(MakeLabel(this, nullptr, "像高"), 0, 0);
     bottom->addWidget(Edit1, 0, 1);
     bottom->addWidget(Edit2, 0, 2);
     bottom->addWidget(Button1, 0, 3);
-    bottom->addWidget(new QLabel(QString::fromUtf8("赤　10本/ｍｍ　緑　30本/ｍｍ"), this), 1, 0, 1, 4);
-    bottom->addWidget(new QLabel(QString::fromUtf8("実線　サジタル　点線　メリデオナル"), this), 2, 0, 1, 4);
+    bottom->addWidget(MakeLabel(this, nullptr, "赤　10本/ｍｍ　緑　30本/ｍｍ"), 1, 0, 1, 4);
+    bottom->addWidget(MakeLabel(this, nullptr, "実線　サジタル　点線　メリデオナル"), 2, 0, 1, 4);
     OnClick(Button1, [this] { Button1Click(); });
     resize(520, 460);
 }

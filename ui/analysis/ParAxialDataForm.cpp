@@ -16,6 +16,7 @@
 #include "platform/Sjis.h"
 #include "trace/Paraxial.h"
 #include "widgets/Colors.h"
+#include "widgets/Controls.h"
 #include "widgets/StringGrid.h"
 #include "widgets/Text.h"
 
@@ -36,20 +37,6 @@ const char* const kLineHeadings[10] = {"d 線", "C 線", "F 線", "g 線", "e �
 
 std::string G7(Real v) { return G(v, 7, 4); }
 std::string G5(Real v) { return G(v, 5, 4); }
-
-StringGrid* MakeGrid(QWidget* parent, const char* name, int cols, int rows, int colWidth, int rowHeight) {
-    auto* g = new StringGrid(parent, cols, rows);
-    g->setObjectName(name);
-    g->SetDefaultColWidth(colWidth);
-    g->SetDefaultRowHeight(rowHeight);
-    return g;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(name);
-    return b;
-}
 
 }  // namespace
 
@@ -74,8 +61,7 @@ TParAxialDataForm::TParAxialDataForm(QWidget* parent) : TForm(parent) {
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setFixedSize(6 * 70 + 4, 11 * 20 + 4);
-    Label3 = new QLabel(QString::fromUtf8("サジタルデータ"), TabSheet1);
-    Label3->setObjectName("Label3");
+    Label3 = MakeLabel(TabSheet1, "Label3", "サジタルデータ");
     StringGrid2 = MakeGrid(TabSheet1, "StringGrid2", 4, 11, 70, 20);
     StringGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -115,13 +101,11 @@ TParAxialDataForm::TParAxialDataForm(QWidget* parent) : TForm(parent) {
     page1->addLayout(sagittal, 3, 0, 1, 2);
 
     // Page "像高*傾角".
-    Label1 = new QLabel(QString::fromUtf8("像高"), TabSheet2);
-    Label1->setObjectName("Label1");
+    Label1 = MakeLabel(TabSheet2, "Label1", "像高");
     // Columns a little wider than the classic 55 pixels: a five-digit value with
     // sign and exponent must fit this font.
     StringGrid3 = MakeGrid(TabSheet2, "StringGrid3", 11, 67, 66, 20);
-    Label2 = new QLabel(QString::fromUtf8("傾角"), TabSheet2);
-    Label2->setObjectName("Label2");
+    Label2 = MakeLabel(TabSheet2, "Label2", "傾角");
     StringGrid4 = MakeGrid(TabSheet2, "StringGrid4", 11, 67, 66, 20);
     BitBtn5 = MakeButton(TabSheet2, "BitBtn5", "表示");
     BitBtn6 = MakeButton(TabSheet2, "BitBtn6", "近軸追跡");

@@ -29,6 +29,7 @@
 #include "platform/Sjis.h"
 #include "widgets/Canvas.h"
 #include "widgets/Colors.h"
+#include "widgets/Controls.h"
 #include "widgets/Cursor.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PaintBox.h"
@@ -44,41 +45,10 @@ const char* const kLineImageNames[10] = {"ndImage", "nCImage", "nFImage", "ngIma
 const char* const kFiniteObjectMessage = "物点が有限距離です、有限物点のページで計算してください。";
 const char* const kInfiniteObjectMessage = "物点が無限遠です。";
 
-QLineEdit* NewEdit(const QString& name, QWidget* parent, bool readOnly = true, int width = 100) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(readOnly);
-    e->setMaximumWidth(width);
-    return e;
-}
-
-QPushButton* NewButton(const char* name, const char* caption, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(name);
-    return b;
-}
-
-QScrollBar* NewBar(const char* name, int lo, int hi, int pos, QWidget* parent) {
-    auto* bar = new QScrollBar(Qt::Horizontal, parent);
-    bar->setObjectName(name);
-    bar->setRange(lo, hi);
-    bar->setValue(pos);
-    bar->setMinimumWidth(120);
-    return bar;
-}
-
-PaintBox* NewImage(const QString& name, int side, QWidget* parent) {
-    auto* box = new PaintBox(parent);
-    box->setObjectName(name);
+PaintBox* NewImage(const std::string& name, int side, QWidget* parent) {
+    PaintBox* box = MakePaintBox(parent, name.c_str(), clr::Gray);
     box->setFixedSize(side, side);
-    box->SetBackground(ColorFromBGR(clr::Gray));
     return box;
-}
-
-QLabel* Label(const char* text, QWidget* parent) { return new QLabel(QString::fromUtf8(text), parent); }
-
-void OnScroll(QScrollBar* bar, QObject* context, std::function<void()> handler) {
-    QObject::connect(bar, &QScrollBar::valueChanged, context, [handler] { RunCommand(handler); });
 }
 
 // An empty gray image (the separated images of lines not in use).
@@ -138,7 +108,7 @@ TSpotForm::TSpotForm(QWidget* parent) : TForm(parent) {
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     layout->addLayout(top);
-    top->addWidget(Label("光線本数：", this));
+    top->addWidget(MakeLabel(this, nullptr, "光線本数："));
     SpotComboBox = new QComboBox(this);
     SpotComboBox->setObjectName("SpotComboBox");
     for (const char* n : {"81", "121", "225", "361", "529", "961"}) SpotComboBox->addItem(n);
@@ -149,7 +119,7 @@ TSpotForm::TSpotForm(QWidget* parent) : TForm(parent) {
     ProgressBar1->setRange(0, SpotFieldCount);
     ProgressBar1->setValue(0);
     top->addWidget(ProgressBar1, 1);
-    Edit7 = NewEdit("Edit7", this);
+    Edit7 = MakeEdit(this, "Edit7", true, 100);
     top->addWidget(Edit7);
 
     PageControl1 = new QTabWidget(this);
@@ -162,34 +132,32 @@ TSpotForm::TSpotForm(QWidget* parent) : TForm(parent) {
         auto* v = new QVBoxLayout(page);
         auto* row = new QHBoxLayout;
         v->addLayout(row);
-        SpotButton = NewButton("SpotButton", "計算*表示", page);
-        DrawButton = NewButton("DrawButton", "表示", page);
+        SpotButton = MakeButton(page, "SpotButton", "計算*表示");
+        DrawButton = MakeButton(page, "DrawButton", "表示");
         AngleComboBox = new QComboBox(page);
         AngleComboBox->setObjectName("AngleComboBox");
         for (const char* item : {"０度", "中間角度", "最大角度"}) AngleComboBox->addItem(QString::fromUtf8(item));
-        AngleEdit = NewEdit("AngleEdit", page, true, 60);
-        InputAngleSE2 = new SpinEdit(page, 0, 89, 0);
-        InputAngleSE2->setObjectName("InputAngleSE2");
-        SpinButton2 = new SpinButton(page);
-        SpinButton2->setObjectName("SpinButton2");
-        Edit14 = NewEdit("Edit14", page, true, 40);
+        AngleEdit = MakeEdit(page, "AngleEdit", true, 60);
+        InputAngleSE2 = MakeSpinEdit(page, "InputAngleSE2", 0, 89, 0);
+        SpinButton2 = MakeSpinButton(page, "SpinButton2");
+        Edit14 = MakeEdit(page, "Edit14", true, 40);
         row->addWidget(SpotButton);
         row->addWidget(DrawButton);
         row->addWidget(AngleComboBox);
         row->addWidget(AngleEdit);
-        row->addWidget(Label("入射角：", page));
+        row->addWidget(MakeLabel(page, nullptr, "入射角："));
         row->addWidget(InputAngleSE2);
         row->addWidget(SpinButton2);
         row->addWidget(Edit14);
         row->addStretch(1);
         auto* row2 = new QHBoxLayout;
         v->addLayout(row2);
-        DefocusScrollBar2 = NewBar("DefocusScrollBar2", -10, 10, 0, page);
-        ScaleScrollBar2 = NewBar("ScaleScrollBar2", 1, 1000, 20, page);
-        ScaleEdit2 = NewEdit("ScaleEdit2", page, false, 80);
-        row2->addWidget(Label("デフォーカス", page));
+        DefocusScrollBar2 = MakeScrollBar(page, "DefocusScrollBar2", Qt::Horizontal, -10, 10, 10, 0);
+        ScaleScrollBar2 = MakeScrollBar(page, "ScaleScrollBar2", Qt::Horizontal, 1, 1000, 10, 20);
+        ScaleEdit2 = MakeEdit(page, "ScaleEdit2", false, 80);
+        row2->addWidget(MakeLabel(page, nullptr, "デフォーカス"));
         row2->addWidget(DefocusScrollBar2);
-        row2->addWidget(Label("スケール", page));
+        row2->addWidget(MakeLabel(page, nullptr, "スケール"));
         row2->addWidget(ScaleScrollBar2);
         row2->addWidget(ScaleEdit2);
         row2->addStretch(1);
@@ -216,56 +184,54 @@ TSpotForm::TSpotForm(QWidget* parent) : TForm(parent) {
         // A cross: the meridional fields in the column, the sagittal ones in the row.
         const int pos[9][2] = {{2, 2}, {1, 2}, {0, 2}, {3, 2}, {4, 2}, {2, 3}, {2, 4}, {2, 1}, {2, 0}};
         for (int f = 1; f <= 9; ++f) {
-            FieldImages[f - 1] = NewImage(QString("Image%1").arg(f), 120, page);
+            FieldImages[f - 1] = NewImage("Image" + std::to_string(f), 120, page);
             grid->addWidget(FieldImages[f - 1], pos[f - 1][0], pos[f - 1][1]);
         }
         auto* side = new QVBoxLayout;
         h->addLayout(side);
-        SpotButton2 = NewButton("SpotButton2", "計算*表示", page);
+        SpotButton2 = MakeButton(page, "SpotButton2", "計算*表示");
         side->addWidget(SpotButton2);
         auto* angleRow = new QHBoxLayout;
-        InputAngleSE = new SpinEdit(page, 0, 89, 0);
-        InputAngleSE->setObjectName("InputAngleSE");
-        SpinButton1 = new SpinButton(page);
-        SpinButton1->setObjectName("SpinButton1");
-        Edit13 = NewEdit("Edit13", page, true, 40);
-        angleRow->addWidget(Label("最大入射角：", page));
+        InputAngleSE = MakeSpinEdit(page, "InputAngleSE", 0, 89, 0);
+        SpinButton1 = MakeSpinButton(page, "SpinButton1");
+        Edit13 = MakeEdit(page, "Edit13", true, 40);
+        angleRow->addWidget(MakeLabel(page, nullptr, "最大入射角："));
         angleRow->addWidget(InputAngleSE);
         angleRow->addWidget(SpinButton1);
         angleRow->addWidget(Edit13);
         side->addLayout(angleRow);
-        side->addWidget(Label("デフォーカス", page));
-        DefocusScrollBar = NewBar("DefocusScrollBar", -10, 10, 0, page);
-        DefocusEdit = NewEdit("DefocusEdit", page);
+        side->addWidget(MakeLabel(page, nullptr, "デフォーカス"));
+        DefocusScrollBar = MakeScrollBar(page, "DefocusScrollBar", Qt::Horizontal, -10, 10, 10, 0);
+        DefocusEdit = MakeEdit(page, "DefocusEdit", true, 100);
         side->addWidget(DefocusScrollBar);
         side->addWidget(DefocusEdit);
-        side->addWidget(Label("スケール", page));
-        ScaleScrollBar = NewBar("ScaleScrollBar", 1, 1000, 20, page);
-        ScaleEdit = NewEdit("ScaleEdit", page);
-        ScaleButton = NewButton("ScaleButton", "スケール変更", page);
+        side->addWidget(MakeLabel(page, nullptr, "スケール"));
+        ScaleScrollBar = MakeScrollBar(page, "ScaleScrollBar", Qt::Horizontal, 1, 1000, 10, 20);
+        ScaleEdit = MakeEdit(page, "ScaleEdit", true, 100);
+        ScaleButton = MakeButton(page, "ScaleButton", "スケール変更");
         side->addWidget(ScaleScrollBar);
         side->addWidget(ScaleEdit);
         side->addWidget(ScaleButton);
-        Edit15 = NewEdit("Edit15", page, true, 140);
-        FocusButton = NewButton("FocusButton", "焦点位置変更", page);
+        Edit15 = MakeEdit(page, "Edit15", true, 140);
+        FocusButton = MakeButton(page, "FocusButton", "焦点位置変更");
         side->addWidget(Edit15);
         side->addWidget(FocusButton);
         auto* heights = new QGridLayout;
-        Edit1 = NewEdit("Edit1", page);
-        Edit2 = NewEdit("Edit2", page);
-        Edit8 = NewEdit("Edit8", page, true, 60);
-        Edit9 = NewEdit("Edit9", page, true, 60);
-        heights->addWidget(Label("像高：", page), 0, 0);
+        Edit1 = MakeEdit(page, "Edit1", true, 100);
+        Edit2 = MakeEdit(page, "Edit2", true, 100);
+        Edit8 = MakeEdit(page, "Edit8", true, 60);
+        Edit9 = MakeEdit(page, "Edit9", true, 60);
+        heights->addWidget(MakeLabel(page, nullptr, "像高："), 0, 0);
         heights->addWidget(Edit1, 0, 1);
-        heights->addWidget(Label("入射角：", page), 0, 2);
+        heights->addWidget(MakeLabel(page, nullptr, "入射角："), 0, 2);
         heights->addWidget(Edit8, 0, 3);
-        heights->addWidget(Label("像高：", page), 1, 0);
+        heights->addWidget(MakeLabel(page, nullptr, "像高："), 1, 0);
         heights->addWidget(Edit2, 1, 1);
-        heights->addWidget(Label("入射角：", page), 1, 2);
+        heights->addWidget(MakeLabel(page, nullptr, "入射角："), 1, 2);
         heights->addWidget(Edit9, 1, 3);
         side->addLayout(heights);
-        MTFButton = NewButton("MTFButton", "ＭＴＦ表示", page);
-        OptButton = NewButton("OptButton", "最適化", page);
+        MTFButton = MakeButton(page, "MTFButton", "ＭＴＦ表示");
+        OptButton = MakeButton(page, "OptButton", "最適化");
         side->addWidget(MTFButton);
         side->addWidget(OptButton);
         side->addStretch(1);
@@ -280,49 +246,49 @@ TSpotForm::TSpotForm(QWidget* parent) : TForm(parent) {
         h->addWidget(Image10);
         auto* side = new QGridLayout;
         h->addLayout(side);
-        Edit3 = NewEdit("Edit3", page, true, 140);
-        Edit4 = NewEdit("Edit4", page, true, 140);
-        Edit5 = NewEdit("Edit5", page, true, 140);
-        Edit6 = NewEdit("Edit6", page, true, 140);
-        Button1 = NewButton("Button1", "変更", page);
-        Button2 = NewButton("Button2", "変更", page);
+        Edit3 = MakeEdit(page, "Edit3", true, 140);
+        Edit4 = MakeEdit(page, "Edit4", true, 140);
+        Edit5 = MakeEdit(page, "Edit5", true, 140);
+        Edit6 = MakeEdit(page, "Edit6", true, 140);
+        Button1 = MakeButton(page, "Button1", "変更");
+        Button2 = MakeButton(page, "Button2", "変更");
         Button2->hide();
-        Button3 = NewButton("Button3", "変更", page);
-        Button4 = NewButton("Button4", "変更", page);
+        Button3 = MakeButton(page, "Button3", "変更");
+        Button4 = MakeButton(page, "Button4", "変更");
         int r = 0;
-        side->addWidget(Label("物点距離", page), r, 0);
+        side->addWidget(MakeLabel(page, nullptr, "物点距離"), r, 0);
         side->addWidget(Edit3, r, 1);
         side->addWidget(Button1, r++, 2);
-        side->addWidget(Label("物点 X", page), r, 0);
+        side->addWidget(MakeLabel(page, nullptr, "物点 X"), r, 0);
         side->addWidget(Edit4, r, 1);
         side->addWidget(Button2, r++, 2);
-        side->addWidget(Label("物点 Y", page), r, 0);
+        side->addWidget(MakeLabel(page, nullptr, "物点 Y"), r, 0);
         side->addWidget(Edit5, r, 1);
         side->addWidget(Button3, r++, 2);
-        side->addWidget(Label("物点 Z", page), r, 0);
+        side->addWidget(MakeLabel(page, nullptr, "物点 Z"), r, 0);
         side->addWidget(Edit6, r, 1);
         side->addWidget(Button4, r++, 2);
-        DefocusScrollBar3 = NewBar("DefocusScrollBar3", -10, 10, 0, page);
-        DefocusEdit3 = NewEdit("DefocusEdit3", page);
-        side->addWidget(Label("デフォーカス", page), r, 0);
+        DefocusScrollBar3 = MakeScrollBar(page, "DefocusScrollBar3", Qt::Horizontal, -10, 10, 10, 0);
+        DefocusEdit3 = MakeEdit(page, "DefocusEdit3", true, 100);
+        side->addWidget(MakeLabel(page, nullptr, "デフォーカス"), r, 0);
         side->addWidget(DefocusScrollBar3, r, 1);
         side->addWidget(DefocusEdit3, r++, 2);
-        ScaleScrollBar3 = NewBar("ScaleScrollBar3", 1, 1000, 20, page);
-        ScaleEdit3 = NewEdit("ScaleEdit3", page);
-        side->addWidget(Label("スケール", page), r, 0);
+        ScaleScrollBar3 = MakeScrollBar(page, "ScaleScrollBar3", Qt::Horizontal, 1, 1000, 10, 20);
+        ScaleEdit3 = MakeEdit(page, "ScaleEdit3", true, 100);
+        side->addWidget(MakeLabel(page, nullptr, "スケール"), r, 0);
         side->addWidget(ScaleScrollBar3, r, 1);
         side->addWidget(ScaleEdit3, r++, 2);
-        SpotButton3 = NewButton("SpotButton3", "計算*表示", page);
+        SpotButton3 = MakeButton(page, "SpotButton3", "計算*表示");
         side->addWidget(SpotButton3, r++, 1);
-        side->addWidget(Label("像点の位置座標：", page), r++, 0, 1, 3);
-        Edit10 = NewEdit("Edit10", page, true, 140);
-        Edit11 = NewEdit("Edit11", page, true, 140);
-        Edit12 = NewEdit("Edit12", page, true, 140);
-        side->addWidget(Label("X", page), r, 0);
+        side->addWidget(MakeLabel(page, nullptr, "像点の位置座標："), r++, 0, 1, 3);
+        Edit10 = MakeEdit(page, "Edit10", true, 140);
+        Edit11 = MakeEdit(page, "Edit11", true, 140);
+        Edit12 = MakeEdit(page, "Edit12", true, 140);
+        side->addWidget(MakeLabel(page, nullptr, "X"), r, 0);
         side->addWidget(Edit10, r++, 1);
-        side->addWidget(Label("Y", page), r, 0);
+        side->addWidget(MakeLabel(page, nullptr, "Y"), r, 0);
         side->addWidget(Edit11, r++, 1);
-        side->addWidget(Label("Z", page), r, 0);
+        side->addWidget(MakeLabel(page, nullptr, "Z"), r, 0);
         side->addWidget(Edit12, r++, 1);
         side->setRowStretch(r, 1);
         PageControl1->addTab(page, QString::fromUtf8("有限物点"));
@@ -351,12 +317,12 @@ TSpotForm::TSpotForm(QWidget* parent) : TForm(parent) {
     SpinButton1->OnDownClick = [this] { AngleDownClick(); };
     SpinButton2->OnUpClick = [this] { AngleUpClick(); };
     SpinButton2->OnDownClick = [this] { AngleDownClick(); };
-    OnScroll(DefocusScrollBar, this, [this] { DefocusScrollBarChange(); });
-    OnScroll(DefocusScrollBar2, this, [this] { DefocusScrollBar2Change(); });
-    OnScroll(DefocusScrollBar3, this, [this] { DefocusScrollBar3Change(); });
-    OnScroll(ScaleScrollBar, this, [this] { ScaleScrollBarChange(); });
-    OnScroll(ScaleScrollBar2, this, [this] { ScaleScrollBar2Change(); });
-    OnScroll(ScaleScrollBar3, this, [this] { ScaleScrollBar3Change(); });
+    OnScrollBarChange(DefocusScrollBar, [this] { DefocusScrollBarChange(); });
+    OnScrollBarChange(DefocusScrollBar2, [this] { DefocusScrollBar2Change(); });
+    OnScrollBarChange(DefocusScrollBar3, [this] { DefocusScrollBar3Change(); });
+    OnScrollBarChange(ScaleScrollBar, [this] { ScaleScrollBarChange(); });
+    OnScrollBarChange(ScaleScrollBar2, [this] { ScaleScrollBar2Change(); });
+    OnScrollBarChange(ScaleScrollBar3, [this] { ScaleScrollBar3Change(); });
 }
 
 void TSpotForm::SetBarQuietly(QScrollBar* bar, int value) {

@@ -16,6 +16,7 @@
 #include "app/Registry.h"
 #include "model/OptSystem.h"
 #include "widgets/Colors.h"
+#include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Form.h"
 #include "widgets/SpinEdit.h"
@@ -25,21 +26,16 @@ namespace velm {
 
 namespace {
 
-template <class W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int x, int y) {
-    auto* label = Named(new QLabel(QString::fromUtf8(caption), parent), name);
+// The controls sit at fixed places in this small window.
+QLabel* LabelAt(QWidget* parent, const char* name, const char* caption, int x, int y) {
+    QLabel* label = MakeLabel(parent, name, caption);
     label->move(x, y);
     label->adjustSize();
     return label;
 }
 
-QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const char* caption, int x, int y, int w) {
-    auto* box = Named(new QCheckBox(QString::fromUtf8(caption), parent), name);
+QCheckBox* CheckBoxAt(QWidget* parent, const char* name, const char* caption, int x, int y, int w) {
+    QCheckBox* box = MakeCheckBox(parent, name, caption);
     box->setGeometry(x, y, w, 20);
     return box;
 }
@@ -68,40 +64,41 @@ void TFormVELM::BuildControls() {
     client->setFixedSize(330, 140);
     setCentralWidget(client);
 
-    Label1 = MakeLabel(client, "Label1", "光学系名称：", 8, 12);
-    Edit1 = Named(new QLineEdit("OptName", client), "Edit1");
+    Label1 = LabelAt(client, "Label1", "光学系名称：", 8, 12);
+    Edit1 = MakeEdit(client, "Edit1", false);
+    Edit1->setText("OptName");
     Edit1->setGeometry(96, 8, 300, 22);
 
-    Label2 = MakeLabel(client, "Label2", "光学面数：", 8, 42);
-    SpinEdit1 = Named(new SpinEdit(client, 1, 64, 1), "SpinEdit1");
+    Label2 = LabelAt(client, "Label2", "光学面数：", 8, 42);
+    SpinEdit1 = MakeSpinEdit(client, "SpinEdit1", 1, 64, 1);
     SpinEdit1->setGeometry(96, 38, 56, 22);
     SpinEdit1->SetArrowsOnly(true);
-    Label3 = MakeLabel(client, "Label3", "絞り位置：", 170, 42);
-    SpinEdit2 = Named(new SpinEdit(client, 1, 1, 1), "SpinEdit2");
+    Label3 = LabelAt(client, "Label3", "絞り位置：", 170, 42);
+    SpinEdit2 = MakeSpinEdit(client, "SpinEdit2", 1, 1, 1);
     SpinEdit2->setGeometry(250, 38, 56, 22);
     SpinEdit2->SetArrowsOnly(true);
 
-    Label4 = MakeLabel(client, "Label4", "波長数：", 8, 72);
-    SpinEdit3 = Named(new SpinEdit(client, 1, 10, 1), "SpinEdit3");
+    Label4 = LabelAt(client, "Label4", "波長数：", 8, 72);
+    SpinEdit3 = MakeSpinEdit(client, "SpinEdit3", 1, 10, 1);
     SpinEdit3->setGeometry(96, 68, 56, 22);
     SpinEdit3->SetArrowsOnly(true);
-    Edit2 = Named(new QLineEdit("nd", client), "Edit2");
+    Edit2 = MakeEdit(client, "Edit2", true);
+    Edit2->setText("nd");
     Edit2->setGeometry(170, 68, 226, 22);
-    Edit2->setReadOnly(true);
 
-    CheckBox1 = MakeCheckBox(client, "CheckBox1", "非球面", 8, 100, 80);
+    CheckBox1 = CheckBoxAt(client, "CheckBox1", "非球面", 8, 100, 80);
     CheckBox1->setEnabled(false);
-    CheckBox2 = MakeCheckBox(client, "CheckBox2", "アフォーカル系", 90, 100, 110);
-    CheckBox6 = MakeCheckBox(client, "CheckBox6", "光線範囲チェック", 200, 100, 125);
+    CheckBox2 = CheckBoxAt(client, "CheckBox2", "アフォーカル系", 90, 100, 110);
+    CheckBox6 = CheckBoxAt(client, "CheckBox6", "光線範囲チェック", 200, 100, 125);
     CheckBox6->setChecked(true);
-    CheckBox3 = MakeCheckBox(client, "CheckBox3", "開口入力", 8, 120, 80);
-    CheckBox4 = MakeCheckBox(client, "CheckBox4", "SinMax", 90, 120, 80);
-    CheckBox5 = MakeCheckBox(client, "CheckBox5", "フィッシュアイ", 170, 120, 100);
+    CheckBox3 = CheckBoxAt(client, "CheckBox3", "開口入力", 8, 120, 80);
+    CheckBox4 = CheckBoxAt(client, "CheckBox4", "SinMax", 90, 120, 80);
+    CheckBox5 = CheckBoxAt(client, "CheckBox5", "フィッシュアイ", 170, 120, 100);
     CheckBox3->hide();
     CheckBox4->hide();
     CheckBox5->hide();
 
-    BitBtn1 = Named(new QPushButton("DataClear", client), "BitBtn1");
+    BitBtn1 = MakeButton(client, "BitBtn1", "DataClear");
     BitBtn1->setGeometry(250, 116, 72, 22);
     SetCaptionColor(BitBtn1, clr::Red);
     BitBtn1->hide();

@@ -10,6 +10,7 @@
 #include "design/BendingForm2.h"
 #include "model/OptSystem.h"
 #include "platform/Spreadsheet.h"
+#include "widgets/Controls.h"
 #include "widgets/Cursor.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/Text.h"
@@ -22,16 +23,11 @@ TBendAbeForm::TBendAbeForm(QWidget* parent) : TForm(parent), WorkSystem(std::mak
     resize(860, 420);
     WorkSystem->Clear();
 
-    Label1 = new QLabel("増分：", this);
-    Label1->setObjectName("Label1");
-    SpinEdit1 = new SpinEdit(this, 0, 100, 1);
-    SpinEdit1->setObjectName("SpinEdit1");
-    Label2 = new QLabel("%", this);
-    Label2->setObjectName("Label2");
-    Button1 = new QPushButton("変化表計算", this);
-    Button1->setObjectName("Button1");
-    Button2 = new QPushButton("OutputToExcel", this);
-    Button2->setObjectName("Button2");
+    Label1 = MakeLabel(this, "Label1", "増分：");
+    SpinEdit1 = MakeSpinEdit(this, "SpinEdit1", 0, 100, 1);
+    Label2 = MakeLabel(this, "Label2", "%");
+    Button1 = MakeButton(this, "Button1", "変化表計算");
+    Button2 = MakeButton(this, "Button2", "OutputToExcel");
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);

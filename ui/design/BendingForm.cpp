@@ -36,14 +36,11 @@ TBendingForm::TBendingForm(QWidget* parent) : TForm(parent) {
     resize(980, 460);
 
     Label1 = MakeLabel(this, "Label1", "基準面");
-    SpinEdit1 = new SpinEdit(this, 1, MaxSurfaces, 1);
-    SpinEdit1->setObjectName("SpinEdit1");
+    SpinEdit1 = MakeSpinEdit(this, "SpinEdit1", 1, MaxSurfaces, 1);
     Label2 = MakeLabel(this, "Label2", "対向面");
-    SpinEdit2 = new SpinEdit(this, 1, MaxSurfaces, 2);
-    SpinEdit2->setObjectName("SpinEdit2");
+    SpinEdit2 = MakeSpinEdit(this, "SpinEdit2", 1, MaxSurfaces, 2);
     Label3 = MakeLabel(this, "Label3", "ベンディング量：");
-    SpinEdit3 = new SpinEdit(this, 1, 100, 2);
-    SpinEdit3->setObjectName("SpinEdit3");
+    SpinEdit3 = MakeSpinEdit(this, "SpinEdit3", 1, 100, 2);
     Label4 = MakeLabel(this, "Label4", "％");
     Button1 = MakeButton(this, "Button1", "計算");
     Button2 = MakeButton(this, "Button2", "確定");
@@ -69,23 +66,18 @@ TBendingForm::TBendingForm(QWidget* parent) : TForm(parent) {
     PageControl1->addTab(TabSheet2, "変化量グラフ");
     PageControl1->addTab(TabSheet3, "変化表");
 
-    StringGrid1 = new StringGrid(TabSheet1, 11, 12);
-    StringGrid1->setObjectName("StringGrid1");
+    StringGrid1 = MakeGrid(TabSheet1, "StringGrid1", 11, 12);
     StringGrid1->SetDefaultColWidth(84);
     StringGrid1->SetColWidths(0, 56);
     auto* page1 = new QVBoxLayout(TabSheet1);
     page1->addWidget(StringGrid1);
 
-    PaintBox1 = new PaintBox(TabSheet2);
-    PaintBox1->setObjectName("PaintBox1");
+    PaintBox1 = MakePaintBox(TabSheet2, "PaintBox1");
     PaintBox1->setMinimumSize(400, 300);
     PaintBox1->OnPaint = [this](QPainter& p) { PaintGraph(p); };
     Label5 = MakeLabel(TabSheet2, "Label5", "スケール：");
     Label6 = MakeLabel(TabSheet2, "Label6", "");
-    ScrollBar1 = new QScrollBar(Qt::Vertical, TabSheet2);
-    ScrollBar1->setObjectName("ScrollBar1");
-    ScrollBar1->setRange(1, 1000);
-    ScrollBar1->setValue(300);
+    ScrollBar1 = MakeScrollBar(TabSheet2, "ScrollBar1", Qt::Vertical, 1, 1000, 10, 300);
     const char* names[] = {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6", "CheckBox7"};
     const char* captions[] = {"球面収差", "コマ収差", "非点収差", "ﾍﾟｯﾂﾊﾟｰﾙ和", "歪曲収差", "色収差", "倍率色収差"};
     QCheckBox** boxes[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4, &CheckBox5, &CheckBox6, &CheckBox7};
@@ -93,8 +85,7 @@ TBendingForm::TBendingForm(QWidget* parent) : TForm(parent) {
     checks->addWidget(Label5);
     checks->addWidget(Label6);
     for (int i = 0; i < 7; ++i) {
-        *boxes[i] = new QCheckBox(QString::fromUtf8(captions[i]), TabSheet2);
-        (*boxes[i])->setObjectName(names[i]);
+        *boxes[i] = MakeCheckBox(TabSheet2, names[i], captions[i]);
         (*boxes[i])->setChecked(i == 0);  // spherical aberration is shown from the start
         checks->addWidget(*boxes[i]);
         connect(*boxes[i], &QCheckBox::toggled, this, [this] { RunCommand([this] { CheckBoxClick(); }); });
@@ -119,7 +110,7 @@ TBendingForm::TBendingForm(QWidget* parent) : TForm(parent) {
     SpinEdit1->OnChange = [this] { SpinEdit1Change(); };
     SpinEdit2->OnChange = [this] { SpinEdit2Change(); };
     SpinEdit3->OnChange = [this] { SpinEdit3Change(); };
-    connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { RunCommand([this] { ScrollBar1Change(); }); });
+    OnScrollBarChange(ScrollBar1, [this] { ScrollBar1Change(); });
     OnClick(Button1, [this] { Button1Click(); });
     OnClick(Button2, [this] { Button2Click(); });
     OnClick(Button3, [this] { Button3Click(); });

@@ -39,23 +39,6 @@ constexpr uint32_t kLineColoursRgb[10] = {0xFFFF00, 0xFF0000, 0x00FF40, 0x0000FF
 
 std::string G4(Real v) { return FloatToStrF(v, FloatFormat::General, 4, 2); }
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    e->setMaximumWidth(110);
-    return e;
-}
-
-QScrollBar* MakeScrollBar(QWidget* parent, const char* name, int lo, int hi, int position) {
-    auto* s = new QScrollBar(Qt::Horizontal, parent);
-    s->setObjectName(name);
-    s->setRange(lo, hi);
-    s->setValue(position);
-    s->setMinimumWidth(160);
-    return s;
-}
-
 // The grey plot area with its silver base line and ticks.
 void FramePlot(Canvas& c, int w, int h, int margin) {
     c.SetPenStyle(Qt::SolidLine);
@@ -94,16 +77,14 @@ TBendingForm2::TBendingForm2(QWidget* parent) : TForm(parent), Curves(std::make_
     GroupBox1 = new QGroupBox("ベンディング", this);
     GroupBox1->setObjectName("GroupBox1");
     Label1 = MakeLabel(GroupBox1, "Label1", "基準面");
-    SpinEdit1 = new SpinEdit(GroupBox1, 1, MaxSurfaces, 1);
-    SpinEdit1->setObjectName("SpinEdit1");
-    Edit1 = MakeEdit(GroupBox1, "Edit1");
+    SpinEdit1 = MakeSpinEdit(GroupBox1, "SpinEdit1", 1, MaxSurfaces, 1);
+    Edit1 = MakeEdit(GroupBox1, "Edit1", true, 110);
     Label2 = MakeLabel(GroupBox1, "Label2", "対向面");
-    SpinEdit2 = new SpinEdit(GroupBox1, 1, MaxSurfaces, 2);
-    SpinEdit2->setObjectName("SpinEdit2");
-    Edit2 = MakeEdit(GroupBox1, "Edit2");
+    SpinEdit2 = MakeSpinEdit(GroupBox1, "SpinEdit2", 1, MaxSurfaces, 2);
+    Edit2 = MakeEdit(GroupBox1, "Edit2", true, 110);
     Label3 = MakeLabel(GroupBox1, "Label3", "ベンディング率：");
-    ScrollBar1 = MakeScrollBar(GroupBox1, "ScrollBar1", -1000, 1000, 0);
-    Edit3 = MakeEdit(GroupBox1, "Edit3");
+    ScrollBar1 = MakeScrollBar(GroupBox1, "ScrollBar1", Qt::Horizontal, -1000, 1000, 10, 0);
+    Edit3 = MakeEdit(GroupBox1, "Edit3", true, 110);
     Button1 = MakeButton(GroupBox1, "Button1", "表示");
     Button2 = MakeButton(GroupBox1, "Button2", "確定");
     auto* g1 = new QGridLayout(GroupBox1);
@@ -122,12 +103,11 @@ TBendingForm2::TBendingForm2(QWidget* parent) : TForm(parent), Curves(std::make_
     GroupBox2 = new QGroupBox("スペーシング", this);
     GroupBox2->setObjectName("GroupBox2");
     Label4 = MakeLabel(GroupBox2, "Label4", "面間隔：");
-    SpinEdit3 = new SpinEdit(GroupBox2, 1, MaxSurfaces - 1, 1);
-    SpinEdit3->setObjectName("SpinEdit3");
-    Edit4 = MakeEdit(GroupBox2, "Edit4");
+    SpinEdit3 = MakeSpinEdit(GroupBox2, "SpinEdit3", 1, MaxSurfaces - 1, 1);
+    Edit4 = MakeEdit(GroupBox2, "Edit4", true, 110);
     Label5 = MakeLabel(GroupBox2, "Label5", "スペーシング率：");
-    ScrollBar2 = MakeScrollBar(GroupBox2, "ScrollBar2", -99, 1000, 0);
-    Edit5 = MakeEdit(GroupBox2, "Edit5");
+    ScrollBar2 = MakeScrollBar(GroupBox2, "ScrollBar2", Qt::Horizontal, -99, 1000, 10, 0);
+    Edit5 = MakeEdit(GroupBox2, "Edit5", true, 110);
     Button3 = MakeButton(GroupBox2, "Button3", "表示");
     Button4 = MakeButton(GroupBox2, "Button4", "確定");
     auto* g2 = new QGridLayout(GroupBox2);
@@ -140,19 +120,16 @@ TBendingForm2::TBendingForm2(QWidget* parent) : TForm(parent), Curves(std::make_
     g2->addWidget(Button3, 3, 1);
     g2->addWidget(Button4, 3, 2);
 
-    CheckBox1 = new QCheckBox("光路図連動", this);
-    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1 = MakeCheckBox(this, "CheckBox1", "光路図連動");
     Label6 = MakeLabel(this, "Label6", "入射角：");
-    SpinEdit4 = new SpinEdit(this, 0, 90, 0);
-    SpinEdit4->setObjectName("SpinEdit4");
-    Edit6 = MakeEdit(this, "Edit6");
+    SpinEdit4 = MakeSpinEdit(this, "SpinEdit4", 0, 90, 0);
+    Edit6 = MakeEdit(this, "Edit6", true, 110);
     Edit6->setMaximumWidth(40);
-    SpinButton1 = new SpinButton(this);
-    SpinButton1->setObjectName("SpinButton1");
+    SpinButton1 = MakeSpinButton(this, "SpinButton1");
     Label7 = MakeLabel(this, "Label7", "焦点距離：");
-    Edit10 = MakeEdit(this, "Edit10");
+    Edit10 = MakeEdit(this, "Edit10", true, 110);
     Label8 = MakeLabel(this, "Label8", "BFL：");
-    Edit11 = MakeEdit(this, "Edit11");
+    Edit11 = MakeEdit(this, "Edit11", true, 110);
     Button5 = MakeButton(this, "Button5", "変化表");
     Button6 = MakeButton(this, "Button6", "スポットによる最適化");
     Button7 = MakeButton(this, "Button7", "縦収差変化表");
@@ -182,12 +159,11 @@ TBendingForm2::TBendingForm2(QWidget* parent) : TForm(parent), Curves(std::make_
     auto makePlot = [this](const char* boxName, PaintBox*& box, const char* barName, QScrollBar*& bar, int hi,
                            const char* editName, QLineEdit*& edit) {
         auto* column = new QVBoxLayout;
-        box = new PaintBox(this);
-        box->setObjectName(boxName);
+        box = MakePaintBox(this, boxName);
         box->setMinimumSize(180, 360);
-        bar = MakeScrollBar(this, barName, 1, hi, 10);
+        bar = MakeScrollBar(this, barName, Qt::Horizontal, 1, hi, 10, 10);
         bar->setMinimumWidth(100);
-        edit = MakeEdit(this, editName);
+        edit = MakeEdit(this, editName, true, 110);
         column->addWidget(box, 1);
         column->addWidget(bar);
         column->addWidget(edit);

@@ -28,20 +28,6 @@ namespace velm {
 
 namespace {
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name, bool readOnly, int width = 80) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(readOnly);
-    e->setMaximumWidth(width);
-    return e;
-}
-
-SpinButton* MakeSpinButton(QWidget* parent, const char* name) {
-    auto* s = new SpinButton(parent);
-    s->setObjectName(name);
-    return s;
-}
-
 std::string SystemName() { return FromQ(SjisToQ(CurrentSystem().SystemName)); }
 
 }  // namespace
@@ -65,14 +51,14 @@ TLSMForm::TLSMForm(QWidget* parent)
     Label2 = MakeLabel(this, "Label2", "n:");
     Edit2 = MakeEdit(this, "Edit2", true, 40);
     Label3 = MakeLabel(this, "Label3", "増分");
-    Edit3 = MakeEdit(this, "Edit3", true);
+    Edit3 = MakeEdit(this, "Edit3", true, 80);
     SpinButton1 = MakeSpinButton(this, "SpinButton1");
     Label4 = MakeLabel(this, "Label4", "%");
     Label5 = MakeLabel(this, "Label5", "DampingFactor");
-    Edit4 = MakeEdit(this, "Edit4", true);
+    Edit4 = MakeEdit(this, "Edit4", true, 80);
     SpinButton2 = MakeSpinButton(this, "SpinButton2");
     Label6 = MakeLabel(this, "Label6", "入射角");
-    Edit5 = MakeEdit(this, "Edit5", false);
+    Edit5 = MakeEdit(this, "Edit5", false, 80);
     SpinButton3 = MakeSpinButton(this, "SpinButton3");
     Label7 = MakeLabel(this, "Label7", "°");
 
@@ -88,11 +74,9 @@ TLSMForm::TLSMForm(QWidget* parent)
     Button10 = MakeButton(this, "Button10", "現在のデータを最初のデータとする");
     Button11 = MakeButton(this, "Button11", "繰返し");
     Label8 = MakeLabel(this, "Label8", "回：");
-    SpinEdit1 = new SpinEdit(this, 1, 100, 10);
-    SpinEdit1->setObjectName("SpinEdit1");
+    SpinEdit1 = MakeSpinEdit(this, "SpinEdit1", 1, 100, 10);
     RadioGroup1 = MakeSolverChoice(this, "繰返し最適化選択", RadioButton1, RadioButton2);
-    CheckBox1 = new QCheckBox("スポット図同期", this);
-    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1 = MakeCheckBox(this, "CheckBox1", "スポット図同期");
 
     auto* fields = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{Label1, Edit1, Label2, Edit2, Label3, Edit3, SpinButton1, Label4,

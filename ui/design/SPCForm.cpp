@@ -35,20 +35,6 @@ namespace {
 constexpr int kDisplayGridSide = 15;  // the spot diagram's own grid, "225" rays
 constexpr const char* kFiniteObjectMessage = "物点が有限距離です、有限物点のページで計算してください。";
 
-QLineEdit* MakeEdit(QWidget* parent, const std::string& name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromStdString(name));
-    e->setReadOnly(true);
-    e->setMaximumWidth(110);
-    return e;
-}
-
-SpinButton* MakeSpinButton(QWidget* parent, const std::string& name) {
-    auto* s = new SpinButton(parent);
-    s->setObjectName(QString::fromStdString(name));
-    return s;
-}
-
 // Captions of the weight fields, by weight index.
 const char* const kWeightCaptions[10] = {"スポット", nullptr, nullptr, "軸上色C線", "軸上色ｇ線",
                                          "球面収差", "コマ収差", "メリジオナル", "サジタルアス", "歪曲"};
@@ -63,8 +49,7 @@ TSPCForm::TSPCForm(QWidget* parent) : TForm(parent), StringGrid1(new StringGrid(
     Button1 = MakeButton(this, "Button1", "データのセット");
     Button2 = MakeButton(this, "Button2", "最適化実行");
     Label1 = MakeLabel(this, "Label1", "繰返し回数");
-    SpinEdit1 = new SpinEdit(this, 1, 100, 1);
-    SpinEdit1->setObjectName("SpinEdit1");
+    SpinEdit1 = MakeSpinEdit(this, "SpinEdit1", 1, 100, 1);
     RadioGroup1 = MakeSolverChoice(this, "最適化法", RadioButton1, RadioButton2);
     Button3 = MakeButton(this, "Button3", "初期データに戻す");
     Label2 = MakeLabel(this, "Label2", "■現在のデータを初期データにする");
@@ -74,8 +59,7 @@ TSPCForm::TSPCForm(QWidget* parent) : TForm(parent), StringGrid1(new StringGrid(
     StringGrid1->SetFixedCols(1);
     StringGrid1->SetFixedRows(1);
     Label4 = MakeLabel(this, "Label4", "最適化に使われる収差");
-    SpinEdit2 = new SpinEdit(this, 0, 9, 9);
-    SpinEdit2->setObjectName("SpinEdit2");
+    SpinEdit2 = MakeSpinEdit(this, "SpinEdit2", 0, 9, 9);
     SpinEdit2->SetArrowsOnly(true);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
@@ -83,22 +67,21 @@ TSPCForm::TSPCForm(QWidget* parent) : TForm(parent), StringGrid1(new StringGrid(
     Memo1->setMaximumWidth(200);
 
     Label5 = MakeLabel(this, "Label5", "曲率増分");
-    Edit1 = MakeEdit(this, "Edit1");
+    Edit1 = MakeEdit(this, "Edit1", true, 110);
     SpinButton1 = MakeSpinButton(this, "SpinButton1");
     Label6 = MakeLabel(this, "Label6", "ダンピングファクター");
-    Edit2 = MakeEdit(this, "Edit2");
+    Edit2 = MakeEdit(this, "Edit2", true, 110);
     SpinButton2 = MakeSpinButton(this, "SpinButton2");
     Label7 = MakeLabel(this, "Label7", "入射角");
-    SpinEdit3 = new SpinEdit(this, 0, 180, 0);
-    SpinEdit3->setObjectName("SpinEdit3");
+    SpinEdit3 = MakeSpinEdit(this, "SpinEdit3", 0, 180, 0);
     SpinButton3 = MakeSpinButton(this, "SpinButton3");
     Label8 = MakeLabel(this, "Label8", ":0");
     Label9 = MakeLabel(this, "Label9", "■スポットの入射角と合わせる");
     Label10 = MakeLabel(this, "Label10", "焦点距離増分");
-    Edit3 = MakeEdit(this, "Edit3");
+    Edit3 = MakeEdit(this, "Edit3", true, 110);
     SpinButton4 = MakeSpinButton(this, "SpinButton4");
     Label11 = MakeLabel(this, "Label11", "BFL増分");
-    Edit4 = MakeEdit(this, "Edit4");
+    Edit4 = MakeEdit(this, "Edit4", true, 110);
     SpinButton5 = MakeSpinButton(this, "SpinButton5");
     for (int k = 0; k < 10; ++k) {
         WeightLabels[k] = nullptr;
@@ -107,11 +90,10 @@ TSPCForm::TSPCForm(QWidget* parent) : TForm(parent), StringGrid1(new StringGrid(
         if (!kWeightCaptions[k]) continue;
         const std::string n = std::to_string(k);
         WeightLabels[k] = MakeLabel(this, ("WeightLabel" + n).c_str(), kWeightCaptions[k]);
-        WeightEdits[k] = MakeEdit(this, "WeightEdit" + n);
-        WeightSpinButtons[k] = MakeSpinButton(this, "WeightSpinButton" + n);
+        WeightEdits[k] = MakeEdit(this, ("WeightEdit" + n).c_str(), true, 110);
+        WeightSpinButtons[k] = MakeSpinButton(this, ("WeightSpinButton" + n).c_str());
     }
-    CheckBox1 = new QCheckBox("数値データをグリッドに表示", this);
-    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1 = MakeCheckBox(this, "CheckBox1", "数値データをグリッドに表示");
 
     auto* commands = new QHBoxLayout;
     commands->addWidget(Button1);

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/LayoutRays.h"
-#include "drawing/DrawingControls.h"
+#include "widgets/Controls.h"
 #include "drawing/PictureRenderer.h"
 #include "model/OptSystem.h"
 #include "platform/Format.h"
@@ -33,9 +33,7 @@ TD3Vew::TD3Vew(QWidget* parent) : TForm(parent) {
     SetCaption("3DVew");
     resize(760, 600);
 
-    D3PaintBox = new PaintBox(this);
-    D3PaintBox->setObjectName("D3PaintBox");
-    D3PaintBox->SetBackground(ColorFromBGR(clr::Gray));
+    D3PaintBox = MakePaintBox(this, "D3PaintBox", clr::Gray);
     D3PaintBox->setMinimumSize(200, 150);
     ScrollBar8 = MakeScrollBar(this, "ScrollBar8", Qt::Vertical, -1000, 1000, 20, 0);
     auto* top = new QHBoxLayout;
@@ -62,18 +60,15 @@ TD3Vew::TD3Vew(QWidget* parent) : TForm(parent) {
     Edit4 = MakeReadOnlyEdit(bottom, "Edit4", 60);
     ScrollBar6 = MakeScrollBar(bottom, "ScrollBar6", Qt::Horizontal, -180, 180, 5, 0);
     Label7 = MakeLabel(bottom, "Label7", "入射角");
-    SpinEdit1 = new SpinEdit(bottom, -89, 89, 0);
-    SpinEdit1->setObjectName("SpinEdit1");
+    SpinEdit1 = MakeSpinEdit(bottom, "SpinEdit1", -89, 89, 0);
     Edit7 = MakeReadOnlyEdit(bottom, "Edit7", 40);
     Edit7->setText("0");
-    SpinButton1 = new SpinButton(bottom);
-    SpinButton1->setObjectName("SpinButton1");
+    SpinButton1 = MakeSpinButton(bottom, "SpinButton1");
     Button1 = MakeButton(bottom, "Button1", "子午光線");
     Button2 = MakeButton(bottom, "Button2", "球欠光線");
     BitBtn1 = MakeButton(bottom, "BitBtn1", "再表示");
     SavePictureButton = MakeButton(bottom, "SavePictureButton", "画像保存");
-    CheckBox1 = new QCheckBox(QString::fromUtf8("輪郭のみ"), bottom);
-    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1 = MakeCheckBox(bottom, "CheckBox1", "輪郭のみ");
     Label5 = MakeLabel(bottom, "Label5", "投影面");
     Edit5 = MakeReadOnlyEdit(bottom, "Edit5", 60);
     ScrollBar2 = MakeScrollBar(bottom, "ScrollBar2", Qt::Horizontal, 100, 10000, 200, 2000);

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/LayoutRays.h"
-#include "drawing/DrawingControls.h"
+#include "widgets/Controls.h"
 #include "drawing/PictureRenderer.h"
 #include "model/OptSystem.h"
 #include "platform/Format.h"
@@ -29,9 +29,7 @@ TPlanForm::TPlanForm(QWidget* parent) : TForm(parent) {
     SetCaption("Plan");
     resize(760, 560);
 
-    PlanPaintBox = new PaintBox(this);
-    PlanPaintBox->setObjectName("PlanPaintBox");
-    PlanPaintBox->SetBackground(ColorFromBGR(clr::Gray));
+    PlanPaintBox = MakePaintBox(this, "PlanPaintBox", clr::Gray);
     PlanPaintBox->setMinimumSize(200, 150);
 
     ScrollBar3 = MakeScrollBar(this, "ScrollBar3", Qt::Vertical, -1000, 1000, 10, 0);
@@ -52,12 +50,10 @@ TPlanForm::TPlanForm(QWidget* parent) : TForm(parent) {
     Edit2 = MakeReadOnlyEdit(bottom, "Edit2", 60);
     ScrollBar2 = MakeScrollBar(bottom, "ScrollBar2", Qt::Horizontal, 1, 5000, 10, 100);
     Label3 = MakeLabel(bottom, "Label3", "入射角：");
-    SpinEdit1 = new SpinEdit(bottom, -89, 89, 0);
-    SpinEdit1->setObjectName("SpinEdit1");
+    SpinEdit1 = MakeSpinEdit(bottom, "SpinEdit1", -89, 89, 0);
     Edit5 = MakeReadOnlyEdit(bottom, "Edit5", 40);
     Edit5->setText("0");
-    SpinButton1 = new SpinButton(bottom);
-    SpinButton1->setObjectName("SpinButton1");
+    SpinButton1 = MakeSpinButton(bottom, "SpinButton1");
     Button2 = MakeButton(bottom, "Button2", "光線表示");
     Label4 = MakeLabel(bottom, "Label4", "X =");
     Edit3 = MakeReadOnlyEdit(bottom, "Edit3", 110);
@@ -66,8 +62,7 @@ TPlanForm::TPlanForm(QWidget* parent) : TForm(parent) {
     Button3 = MakeButton(bottom, "Button3", "表示");
     SavePictureButton = MakeButton(bottom, "SavePictureButton", "画像保存");
     Label6 = MakeLabel(bottom, "Label6", "光線数：");
-    SpinEdit2 = new SpinEdit(bottom, 1, 50, 1);
-    SpinEdit2->setObjectName("SpinEdit2");
+    SpinEdit2 = MakeSpinEdit(bottom, "SpinEdit2", 1, 50, 1);
     Label7 = MakeLabel(bottom, "Label7", "赤実線 = 物側主点");
     Label8 = MakeLabel(bottom, "Label8", "赤点線 = 像側主点");
     Label9 = MakeLabel(bottom, "Label9", "青実線 = 入射瞳");

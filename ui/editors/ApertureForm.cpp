@@ -8,6 +8,7 @@
 #include "app/RefreshChain.h"
 #include "editors/pages/AperturePage.h"
 #include "model/OptSystem.h"
+#include "widgets/Controls.h"
 #include "widgets/StringGrid.h"
 #include "widgets/Text.h"
 
@@ -16,16 +17,11 @@ namespace velm {
 TApertureForm::TApertureForm(QWidget* parent) : TForm(parent) {
     setObjectName("ApertureForm");
     SetCaption("開口形");
-    Label1 = new QLabel(QString::fromUtf8("■判別　円形以外はTrueに"), this);
-    Label1->setObjectName("Label1");
-    Label2 = new QLabel(QString::fromUtf8("■形状　Rect Oval UpperOval"), this);
-    Label2->setObjectName("Label2");
-    StringGrid1 = new StringGrid(this);
-    StringGrid1->setObjectName("StringGrid1");
-    BitBtn1 = new QPushButton(QString::fromUtf8("表示"), this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn2 = new QPushButton(QString::fromUtf8("確定"), this);
-    BitBtn2->setObjectName("BitBtn2");
+    Label1 = MakeLabel(this, "Label1", "■判別　円形以外はTrueに");
+    Label2 = MakeLabel(this, "Label2", "■形状　Rect Oval UpperOval");
+    StringGrid1 = MakeGrid(this, "StringGrid1");
+    BitBtn1 = MakeButton(this, "BitBtn1", "表示");
+    BitBtn2 = MakeButton(this, "BitBtn2", "確定");
 
     auto* top = new QHBoxLayout;
     auto* notes = new QVBoxLayout;
@@ -45,9 +41,7 @@ TApertureForm::TApertureForm(QWidget* parent) : TForm(parent) {
 
     OnClick(BitBtn1, [this] { BitBtn1Click(); });
     OnClick(BitBtn2, [this] { BitBtn2Click(); });
-    StringGrid1->OnKeyPress = [this](char& key) { StringGrid1KeyPress(key); };
-    StringGrid1->OnDblClick = [this] { StringGrid1DblClick(); };
-    StringGrid1->OnSetEditText = [this](int, int, const QString&) { Page->MarkEdited(); };
+    Page->ConnectGrids({[this] { BitBtn2Click(); }, {}, {}});
 }
 
 TApertureForm::~TApertureForm() = default;
@@ -62,14 +56,6 @@ void TApertureForm::BitBtn2Click() {
     BitBtn1Click();
     RefreshAll();
 }
-
-void TApertureForm::StringGrid1KeyPress(char& key) {
-    if (key != '\r') return;
-    key = 0;
-    BitBtn2Click();
-}
-
-void TApertureForm::StringGrid1DblClick() { Page->DoubleClick(); }
 
 void TApertureForm::RefreshFromModel() { BitBtn1Click(); }
 

@@ -29,8 +29,6 @@ public:
     void FormCreate() {}
     void BitBtn1Click();  // show
     void BitBtn2Click();  // apply, show, RefreshAll
-    void StringGrid1KeyPress(char& key);
-    void StringGrid1DblClick();
 
     void RefreshFromModel();
 };

@@ -13,35 +13,11 @@
 #include "editors/pages/FreeformPage.h"
 #include "editors/pages/FresnelPage.h"
 #include "model/OptSystem.h"
+#include "widgets/Controls.h"
 #include "widgets/StringGrid.h"
 #include "widgets/Text.h"
 
 namespace velm {
-
-namespace {
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(name);
-    return b;
-}
-
-StringGrid* MakeGrid(QWidget* parent, const char* name) {
-    auto* g = new StringGrid(parent);
-    g->setObjectName(name);
-    return g;
-}
-
-QLabel* Note(QWidget* parent, const char* text) { return new QLabel(QString::fromUtf8(text), parent); }
-
-QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
-    auto* row = new QHBoxLayout;
-    for (QPushButton* b : buttons) row->addWidget(b);
-    row->addStretch();
-    return row;
-}
-
-}  // namespace
 
 TAsphericalDataGrid::TAsphericalDataGrid(QWidget* parent) : TForm(parent) {
     setObjectName("AsphericalDataGrid");
@@ -60,7 +36,7 @@ TAsphericalDataGrid::TAsphericalDataGrid(QWidget* parent) : TForm(parent) {
     for (const char* text : {"■円錐係数を使う場合は判別をTrueに", "■円錐係数＝1+シュワルツシルド係数　（　1＝球面　0＝放物面　）",
                              "■非球面種：0＝多項式は使用しない　1＝偶数次　2＝奇数次",
                              "■追跡法：１＝接平面交点法　2＝1回目のみ接平面法　3＝垂線の足法"})
-        l1->addWidget(Note(page1, text));
+        l1->addWidget(MakeLabel(page1, nullptr, text));
     l1->addLayout(ButtonRow({BitBtn1, BitBtn2, BitBtn9}));
     l1->addWidget(DataGrid);
     PageControl1->addTab(page1, QString::fromUtf8("非球面係数"));
@@ -78,11 +54,11 @@ TAsphericalDataGrid::TAsphericalDataGrid(QWidget* parent) : TForm(parent) {
     l2->addLayout(ButtonRow({BitBtn3, BitBtn4}));
     auto* grids2 = new QGridLayout;
     grids2->addWidget(StringGrid1, 1, 0);
-    grids2->addWidget(Note(page2, "Yの冪乗"), 0, 1);
+    grids2->addWidget(MakeLabel(page2, nullptr, "Yの冪乗"), 0, 1);
     grids2->addWidget(StringGrid2, 1, 1);
-    grids2->addWidget(Note(page2, "Zの冪乗"), 2, 0);
+    grids2->addWidget(MakeLabel(page2, nullptr, "Zの冪乗"), 2, 0);
     grids2->addWidget(StringGrid3, 3, 0);
-    grids2->addWidget(Note(page2, "係数"), 2, 1);
+    grids2->addWidget(MakeLabel(page2, nullptr, "係数"), 2, 1);
     grids2->addWidget(StringGrid4, 3, 1);
     l2->addLayout(grids2);
     PageControl1->addTab(page2, QString::fromUtf8("任意次数曲面"));
@@ -98,15 +74,15 @@ TAsphericalDataGrid::TAsphericalDataGrid(QWidget* parent) : TForm(parent) {
     BitBtn8 = MakeButton(page3, "BitBtn8", "確定");
     BitBtn10 = MakeButton(page3, "BitBtn10", "近軸追跡");
     auto* cylinderSide = new QVBoxLayout;
-    cylinderSide->addWidget(Note(page3, "円筒面"));
+    cylinderSide->addWidget(MakeLabel(page3, nullptr, "円筒面"));
     for (const char* text : {"■種別　1＝Ｚ軸平面　傾角は0", "2＝Y軸平面　傾角は0", "3＝上記以外", "■曲率で入力して下さい"})
-        cylinderSide->addWidget(Note(page3, text));
+        cylinderSide->addWidget(MakeLabel(page3, nullptr, text));
     cylinderSide->addLayout(ButtonRow({BitBtn5, BitBtn6, BitBtn10}));
     cylinderSide->addWidget(StringGrid5);
     auto* fresnelSide = new QVBoxLayout;
-    fresnelSide->addWidget(Note(page3, "フレネル面"));
+    fresnelSide->addWidget(MakeLabel(page3, nullptr, "フレネル面"));
     for (const char* text : {"■種別　1＝フラットエッジ", "2＝曲面エッジ", "■0ゾーン＝中央部ゼロゾーンの高さ"})
-        fresnelSide->addWidget(Note(page3, text));
+        fresnelSide->addWidget(MakeLabel(page3, nullptr, text));
     fresnelSide->addLayout(ButtonRow({BitBtn7, BitBtn8}));
     fresnelSide->addWidget(StringGrid6);
     auto* l3 = new QHBoxLayout(page3);
@@ -140,22 +116,10 @@ TAsphericalDataGrid::TAsphericalDataGrid(QWidget* parent) : TForm(parent) {
     OnClick(BitBtn9, [this] { BitBtn9Click(); });
     OnClick(BitBtn10, [this] { BitBtn10Click(); });
 
-    DataGrid->OnKeyPress = [this](char& key) { DataGridKeyPress(key); };
-    DataGrid->OnClick = [this] { DataGridClick(); };
-    DataGrid->OnDblClick = [this] { DataGridDblClick(); };
-    DataGrid->OnSetEditText = [this](int, int, const QString&) { Aspheric->MarkEdited(); };
-    for (StringGrid* g : {StringGrid1, StringGrid2, StringGrid3, StringGrid4}) {
-        g->OnKeyPress = [this](char& key) { FreeformGridKeyPress(key); };
-        g->OnClick = [this] { FreeformGridClick(); };
-        g->OnSetEditText = [this](int, int, const QString&) { Freeform->MarkEdited(); };
-    }
-    StringGrid1->OnDblClick = [this] { StringGrid1DblClick(); };
-    StringGrid5->OnKeyPress = [this](char& key) { StringGrid5KeyPress(key); };
-    StringGrid5->OnClick = [this] { StringGrid5Click(); };
-    StringGrid5->OnSetEditText = [this](int, int, const QString&) { Cylinder->MarkEdited(); };
-    StringGrid6->OnKeyPress = [this](char& key) { StringGrid6KeyPress(key); };
-    StringGrid6->OnClick = [this] { StringGrid6Click(); };
-    StringGrid6->OnSetEditText = [this](int, int, const QString&) { Fresnel->MarkEdited(); };
+    Aspheric->ConnectGrids({Aspheric->ApplyAndRefresh(), Aspheric->ApplyAndRefresh(), {}});
+    Freeform->ConnectGrids({Freeform->ApplyAndRefresh(), [this] { BitBtn4Click(); }, {}});
+    Cylinder->ConnectGrids({Cylinder->ApplyAndRefresh(), Cylinder->ApplyAndRefresh(), {}});
+    Fresnel->ConnectGrids({Fresnel->ApplyAndRefresh(), [this] { BitBtn8Click(); }, {}});
 }
 
 TAsphericalDataGrid::~TAsphericalDataGrid() = default;
@@ -216,52 +180,6 @@ void TAsphericalDataGrid::BitBtn10Click() {
     ParAxialFullTrace();
     Cylinder->MarkTraced();
 }
-
-void TAsphericalDataGrid::DataGridKeyPress(char& key) {
-    if (key != '\r') return;
-    key = 0;
-    Aspheric->Apply(CurrentSystem());
-    RefreshAll();
-}
-
-void TAsphericalDataGrid::FreeformGridKeyPress(char& key) {
-    if (key != '\r') return;
-    key = 0;
-    Freeform->Apply(CurrentSystem());
-    RefreshAll();
-}
-
-void TAsphericalDataGrid::StringGrid5KeyPress(char& key) {
-    if (key != '\r') return;
-    key = 0;
-    Cylinder->Apply(CurrentSystem());
-    RefreshAll();
-}
-
-void TAsphericalDataGrid::StringGrid6KeyPress(char& key) {
-    if (key != '\r') return;
-    key = 0;
-    Fresnel->Apply(CurrentSystem());
-    RefreshAll();
-}
-
-void TAsphericalDataGrid::DataGridClick() {
-    Aspheric->Apply(CurrentSystem());
-    RefreshAll();
-}
-
-void TAsphericalDataGrid::FreeformGridClick() { BitBtn4Click(); }
-
-void TAsphericalDataGrid::StringGrid5Click() {
-    Cylinder->Apply(CurrentSystem());
-    RefreshAll();
-}
-
-void TAsphericalDataGrid::StringGrid6Click() { BitBtn8Click(); }
-
-void TAsphericalDataGrid::DataGridDblClick() { Aspheric->DoubleClick(); }
-
-void TAsphericalDataGrid::StringGrid1DblClick() { Freeform->DoubleClick(StringGrid1); }
 
 void TAsphericalDataGrid::RefreshFromModel() {
     BitBtn1Click();

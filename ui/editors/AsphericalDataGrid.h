@@ -62,16 +62,6 @@ public:
     void BitBtn8Click();   // apply the Fresnel grid
     void BitBtn9Click();   // apply page 1 and trace
     void BitBtn10Click();  // trace
-    void DataGridKeyPress(char& key);
-    void FreeformGridKeyPress(char& key);  // StringGrid1..4
-    void StringGrid5KeyPress(char& key);
-    void StringGrid6KeyPress(char& key);
-    void DataGridClick();
-    void FreeformGridClick();  // StringGrid1..4
-    void StringGrid5Click();
-    void StringGrid6Click();
-    void DataGridDblClick();
-    void StringGrid1DblClick();
 
     // The main window's RefreshAll: every page shown again.
     void RefreshFromModel();

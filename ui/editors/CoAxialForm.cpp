@@ -9,20 +9,11 @@
 #include "app/RefreshChain.h"
 #include "editors/pages/NonCoaxialPage.h"
 #include "model/OptSystem.h"
+#include "widgets/Controls.h"
 #include "widgets/StringGrid.h"
 #include "widgets/Text.h"
 
 namespace velm {
-
-namespace {
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(name);
-    return l;
-}
-
-}  // namespace
 
 TCoAxialForm::TCoAxialForm(QWidget* parent) : TForm(parent) {
     setObjectName("CoAxialForm");
@@ -30,16 +21,11 @@ TCoAxialForm::TCoAxialForm(QWidget* parent) : TForm(parent) {
     Label1 = MakeLabel(this, "Label1", "面偏心");
     Label2 = MakeLabel(this, "Label2", "光軸移動");
     Label3 = MakeLabel(this, "Label3", "光軸回転");
-    DataGrid1 = new StringGrid(this);
-    DataGrid1->setObjectName("DataGrid1");
-    DataGrid2 = new StringGrid(this);
-    DataGrid2->setObjectName("DataGrid2");
-    DataGrid3 = new StringGrid(this);
-    DataGrid3->setObjectName("DataGrid3");
-    BitBtn1 = new QPushButton(QString::fromUtf8("表示"), this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn2 = new QPushButton(QString::fromUtf8("確定"), this);
-    BitBtn2->setObjectName("BitBtn2");
+    DataGrid1 = MakeGrid(this, "DataGrid1");
+    DataGrid2 = MakeGrid(this, "DataGrid2");
+    DataGrid3 = MakeGrid(this, "DataGrid3");
+    BitBtn1 = MakeButton(this, "BitBtn1", "表示");
+    BitBtn2 = MakeButton(this, "BitBtn2", "確定");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BitBtn1);
@@ -62,13 +48,7 @@ TCoAxialForm::TCoAxialForm(QWidget* parent) : TForm(parent) {
 
     OnClick(BitBtn1, [this] { BitBtn1Click(); });
     OnClick(BitBtn2, [this] { BitBtn2Click(); });
-    for (StringGrid* g : {DataGrid1, DataGrid2, DataGrid3}) {
-        g->OnKeyPress = [this](char& key) { DataGridKeyPress(key); };
-        g->OnSetEditText = [this](int, int, const QString&) { Page->MarkEdited(); };
-    }
-    DataGrid1->OnDblClick = [this] { DataGrid1DblClick(); };
-    DataGrid2->OnDblClick = [this] { DataGrid2DblClick(); };
-    DataGrid3->OnDblClick = [this] { DataGrid3DblClick(); };
+    Page->ConnectGrids({[this] { BitBtn2Click(); }, {}, {}});
 }
 
 TCoAxialForm::~TCoAxialForm() = default;
@@ -85,16 +65,6 @@ void TCoAxialForm::BitBtn2Click() {
     UpdateNonCoaxial(sys);
     RefreshAll();
 }
-
-void TCoAxialForm::DataGridKeyPress(char& key) {
-    if (key != '\r') return;
-    key = 0;
-    BitBtn2Click();
-}
-
-void TCoAxialForm::DataGrid1DblClick() { Page->DoubleClick(DataGrid1); }
-void TCoAxialForm::DataGrid2DblClick() { Page->DoubleClick(DataGrid2); }
-void TCoAxialForm::DataGrid3DblClick() { Page->DoubleClick(DataGrid3); }
 
 void TCoAxialForm::RefreshFromModel() { BitBtn1Click(); }
 

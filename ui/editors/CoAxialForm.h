@@ -33,10 +33,6 @@ public:
     void FormCreate() {}
     void BitBtn1Click();  // show
     void BitBtn2Click();  // apply, show, NonCoaxial, RefreshAll
-    void DataGridKeyPress(char& key);  // Enter in any of the three grids applies
-    void DataGrid1DblClick();
-    void DataGrid2DblClick();
-    void DataGrid3DblClick();
 
     void RefreshFromModel();
 };

@@ -13,29 +13,18 @@
 #include "editors/pages/BasicColumns.h"
 #include "model/OptSystem.h"
 #include "widgets/Colors.h"
+#include "widgets/Controls.h"
 #include "widgets/StringGrid.h"
 #include "widgets/Text.h"
 
 namespace velm {
 
-namespace {
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(name);
-    return b;
-}
-
-}  // namespace
-
 TDataGridForm::TDataGridForm(QWidget* parent) : TForm(parent) {
     setObjectName("DataGridForm");
     SetCaption("基本データ");
 
-    Label1 = new QLabel(QString::fromUtf8("■平面はFLAT"), this);
-    Label1->setObjectName("Label1");
-    Label2 = new QLabel(QString::fromUtf8("■物点無限遠はINFINITY"), this);
-    Label2->setObjectName("Label2");
+    Label1 = MakeLabel(this, "Label1", "■平面はFLAT");
+    Label2 = MakeLabel(this, "Label2", "■物点無限遠はINFINITY");
     BitBtn1 = MakeButton(this, "BitBtn1", "曲率半径表示");
     BitBtn2 = MakeButton(this, "BitBtn2", "曲率表示");
     BitBtn3 = MakeButton(this, "BitBtn3", "データ確定");
@@ -46,8 +35,7 @@ TDataGridForm::TDataGridForm(QWidget* parent) : TForm(parent) {
     Button1 = MakeButton(this, "Button1", "ガラス選択");
     BitBtn7 = MakeButton(this, "BitBtn7", "近軸追跡");
 
-    DataGrid = new StringGrid(this, 6, 67);
-    DataGrid->setObjectName("DataGrid");
+    DataGrid = MakeGrid(this, "DataGrid", 6, 67);
     DataGrid->SetFixedRows(1);
     DataGrid->SetFixedCols(1);
     DataGrid->SetEditable(true);

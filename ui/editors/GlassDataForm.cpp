@@ -12,32 +12,21 @@
 #include "editors/DataGridForm.h"
 #include "model/GlassCatalogue.h"
 #include "model/OptSystem.h"
+#include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
 #include "widgets/StringGrid.h"
 #include "widgets/Text.h"
 
 namespace velm {
 
-namespace {
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(name);
-    return b;
-}
-
-}  // namespace
-
 TGlassDataForm::TGlassDataForm(QWidget* parent) : TForm(parent) {
     setObjectName("GlassDataForm");
 
-    IndexGrid = new StringGrid(this, 300, 300);
-    IndexGrid->setObjectName("IndexGrid");
+    IndexGrid = MakeGrid(this, "IndexGrid", 300, 300);
     IndexGrid->SetEditable(false);
     IndexGrid->SetDefaultColWidth(80);
     IndexGrid->SetDefaultRowHeight(20);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
+    Edit1 = MakeEdit(this, "Edit1", false);
     Edit1->setEnabled(false);
     QFont font = Edit1->font();
     font.setPixelSize(16);

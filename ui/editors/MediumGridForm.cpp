@@ -15,6 +15,7 @@
 #include "model/OptSystem.h"
 #include "platform/Format.h"
 #include "widgets/Colors.h"
+#include "widgets/Controls.h"
 #include "widgets/StringGrid.h"
 #include "widgets/Text.h"
 
@@ -23,12 +24,6 @@ namespace velm {
 namespace {
 
 constexpr int kFirstLineColumn = 3;
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(name);
-    return b;
-}
 
 }  // namespace
 
@@ -43,8 +38,7 @@ TMediumGridForm::TMediumGridForm(QWidget* parent) : TForm(parent) {
     Button1 = MakeButton(this, "Button1", "ガラス選択");
     BitBtn4 = MakeButton(this, "BitBtn4", "近軸追跡");
 
-    DataGrid = new StringGrid(this, 13, 67);
-    DataGrid->setObjectName("DataGrid");
+    DataGrid = MakeGrid(this, "DataGrid", 13, 67);
     DataGrid->SetFixedRows(1);
     DataGrid->SetFixedCols(1);
     DataGrid->SetEditable(true);

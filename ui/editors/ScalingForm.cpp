@@ -11,6 +11,7 @@
 #include "model/Transforms.h"
 #include "platform/Format.h"
 #include "platform/Parse.h"
+#include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Text.h"
 
@@ -22,13 +23,9 @@ TScalingForm::TScalingForm(QWidget* owner) : TForm(owner) {
     setObjectName("ScalingForm");
     SetCaption("Scaling");
     auto* layout = new QGridLayout(this);
-    Label1 = new QLabel("現在の焦点距離：", this);
-    Label1->setObjectName("Label1");
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
-    Edit1->setReadOnly(true);
-    Button1 = new QPushButton("Scaling", this);
-    Button1->setObjectName("Button1");
+    Label1 = MakeLabel(this, "Label1", "現在の焦点距離：");
+    Edit1 = MakeEdit(this, "Edit1", true);
+    Button1 = MakeButton(this, "Button1", "Scaling");
     layout->addWidget(Label1, 0, 0);
     layout->addWidget(Edit1, 0, 1);
     layout->addWidget(Button1, 1, 1);

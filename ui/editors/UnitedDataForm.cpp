@@ -21,52 +21,11 @@
 #include "platform/Format.h"
 #include "trace/Paraxial.h"
 #include "widgets/Colors.h"
+#include "widgets/Controls.h"
 #include "widgets/StringGrid.h"
 #include "widgets/Text.h"
 
 namespace velm {
-
-namespace {
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(name);
-    return b;
-}
-
-StringGrid* MakeGrid(QWidget* parent, const char* name) {
-    auto* g = new StringGrid(parent);
-    g->setObjectName(name);
-    return g;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    if (name) l->setObjectName(name);
-    return l;
-}
-
-QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
-    auto* row = new QHBoxLayout;
-    for (QPushButton* b : buttons) row->addWidget(b);
-    row->addStretch();
-    return row;
-}
-
-QWidget* NewPage(QTabWidget* tabs, const char* name, const char* caption) {
-    auto* page = new QWidget;
-    page->setObjectName(name);
-    tabs->addTab(page, QString::fromUtf8(caption));
-    return page;
-}
-
-bool IsEnter(char& key) {
-    if (key != '\r') return false;
-    key = 0;
-    return true;
-}
-
-}  // namespace
 
 TUnitedDataForm::TUnitedDataForm(QWidget* parent) : TForm(parent) {
     setObjectName("UnitedDataForm");
@@ -75,7 +34,7 @@ TUnitedDataForm::TUnitedDataForm(QWidget* parent) : TForm(parent) {
     PageControl1->setObjectName("PageControl1");
 
     // "基本データ"
-    QWidget* basic = NewPage(PageControl1, "TabSheet1", "基本データ");
+    QWidget* basic = AddPage(PageControl1, "TabSheet1", "基本データ");
     BasicDataGrid = MakeGrid(basic, "BasicDataGrid");
     BitBtn1 = MakeButton(basic, "BitBtn1", "曲率半径表示");
     BitBtn2 = MakeButton(basic, "BitBtn2", "曲率表示");
@@ -108,7 +67,7 @@ TUnitedDataForm::TUnitedDataForm(QWidget* parent) : TForm(parent) {
     basicLayout->addWidget(BasicDataGrid);
 
     // "非球面係数"
-    QWidget* aspheric = NewPage(PageControl1, "TabSheet2", "非球面係数");
+    QWidget* aspheric = AddPage(PageControl1, "TabSheet2", "非球面係数");
     AsphericalGrid = MakeGrid(aspheric, "AsphericalGrid");
     BitBtn4 = MakeButton(aspheric, "BitBtn4", "表示");
     BitBtn7 = MakeButton(aspheric, "BitBtn7", "データ確定");
@@ -122,7 +81,7 @@ TUnitedDataForm::TUnitedDataForm(QWidget* parent) : TForm(parent) {
     asphericLayout->addWidget(AsphericalGrid);
 
     // "非共軸"
-    QWidget* coaxial = NewPage(PageControl1, "TabSheet3", "非共軸");
+    QWidget* coaxial = AddPage(PageControl1, "TabSheet3", "非共軸");
     StringGrid8 = MakeGrid(coaxial, "StringGrid8");
     StringGrid9 = MakeGrid(coaxial, "StringGrid9");
     StringGrid10 = MakeGrid(coaxial, "StringGrid10");
@@ -140,7 +99,7 @@ TUnitedDataForm::TUnitedDataForm(QWidget* parent) : TForm(parent) {
     coaxialLayout->addLayout(coaxialGrids);
 
     // "任意次数曲面"
-    QWidget* freeform = NewPage(PageControl1, "TabSheet4", "任意次数曲面");
+    QWidget* freeform = AddPage(PageControl1, "TabSheet4", "任意次数曲面");
     StringGrid1 = MakeGrid(freeform, "StringGrid1");
     StringGrid2 = MakeGrid(freeform, "StringGrid2");
     StringGrid3 = MakeGrid(freeform, "StringGrid3");
@@ -160,7 +119,7 @@ TUnitedDataForm::TUnitedDataForm(QWidget* parent) : TForm(parent) {
     freeformLayout->addLayout(freeformGrids);
 
     // "円筒面など"
-    QWidget* cylinder = NewPage(PageControl1, "TabSheet5", "円筒面など");
+    QWidget* cylinder = AddPage(PageControl1, "TabSheet5", "円筒面など");
     StringGrid5 = MakeGrid(cylinder, "StringGrid5");
     StringGrid6 = MakeGrid(cylinder, "StringGrid6");
     BitBtn10 = MakeButton(cylinder, "BitBtn10", "表示");
@@ -185,7 +144,7 @@ TUnitedDataForm::TUnitedDataForm(QWidget* parent) : TForm(parent) {
     cylinderLayout->addLayout(fresnelSide);
 
     // "開口形"
-    QWidget* aperture = NewPage(PageControl1, "TabSheet6", "開口形");
+    QWidget* aperture = AddPage(PageControl1, "TabSheet6", "開口形");
     StringGrid7 = MakeGrid(aperture, "StringGrid7");
     BitBtn14 = MakeButton(aperture, "BitBtn14", "表示");
     BitBtn15 = MakeButton(aperture, "BitBtn15", "確定");
@@ -242,39 +201,13 @@ TUnitedDataForm::TUnitedDataForm(QWidget* parent) : TForm(parent) {
     OnClick(BitBtn20, [this] { BitBtn20Click(); });
     OnClick(Button1, [this] { Button1Click(); });
 
-    BasicDataGrid->OnKeyPress = [this](char& key) { BasicDataGridKeyPress(key); };
-    BasicDataGrid->OnClick = [this] { BasicDataGridClick(); };
-    BasicDataGrid->OnDblClick = [this] { BasicDataGridDblClick(); };
-    BasicDataGrid->OnSetEditText = [this](int c, int r, const QString& t) { BasicDataGridSetEditText(c, r, t); };
-
-    AsphericalGrid->OnKeyPress = [this](char& key) { AsphericalGridKeyPress(key); };
-    AsphericalGrid->OnClick = [this] { AsphericalGridClick(); };
-    AsphericalGrid->OnDblClick = [this] { AsphericalGridDblClick(); };
-    AsphericalGrid->OnSetEditText = [this](int, int, const QString&) { Aspheric->MarkEdited(); };
-
-    for (StringGrid* g : {StringGrid8, StringGrid9, StringGrid10}) {
-        g->OnKeyPress = [this](char& key) { NonCoaxialGridKeyPress(key); };
-        g->OnDblClick = [this, g] { NonCoaxialGridDblClick(g); };
-        g->OnSetEditText = [this](int, int, const QString&) { NonCoaxial->MarkEdited(); };
-    }
-
-    for (StringGrid* g : {StringGrid1, StringGrid2, StringGrid3, StringGrid4}) {
-        g->OnKeyPress = [this](char& key) { FreeformGridKeyPress(key); };
-        g->OnClick = [this] { FreeformGridClick(); };
-        g->OnSetEditText = [this](int, int, const QString&) { Freeform->MarkEdited(); };
-    }
-    StringGrid1->OnDblClick = [this] { StringGrid1DblClick(); };
-
-    StringGrid5->OnKeyPress = [this](char& key) { StringGrid5KeyPress(key); };
-    StringGrid5->OnClick = [this] { StringGrid5Click(); };
-    StringGrid5->OnSetEditText = [this](int, int, const QString&) { Cylinder->MarkEdited(); };
-    StringGrid6->OnKeyPress = [this](char& key) { StringGrid6KeyPress(key); };
-    StringGrid6->OnClick = [this] { StringGrid6Click(); };
-    StringGrid6->OnSetEditText = [this](int, int, const QString&) { Fresnel->MarkEdited(); };
-
-    StringGrid7->OnKeyPress = [this](char& key) { StringGrid7KeyPress(key); };
-    StringGrid7->OnDblClick = [this] { StringGrid7DblClick(); };
-    StringGrid7->OnSetEditText = [this](int, int, const QString&) { Aperture->MarkEdited(); };
+    Basic->ConnectGrids({[this] { BitBtn3Click(); }, [this] { BasicDataGridClick(); }, [this] { BasicDataGridDblClick(); }});
+    Aspheric->ConnectGrids({Aspheric->ApplyAndRefresh(), Aspheric->ApplyAndRefresh(), {}});
+    NonCoaxial->ConnectGrids({[this] { BitBtn17Click(); }, {}, {}});
+    Freeform->ConnectGrids({Freeform->ApplyAndRefresh(), [this] { BitBtn9Click(); }, {}});
+    Cylinder->ConnectGrids({Cylinder->ApplyAndRefresh(), Cylinder->ApplyAndRefresh(), {}});
+    Fresnel->ConnectGrids({Fresnel->ApplyAndRefresh(), [this] { BitBtn13Click(); }, {}});
+    Aperture->ConnectGrids({[this] { BitBtn15Click(); }, {}, {}});
 }
 
 TUnitedDataForm::~TUnitedDataForm() = default;
@@ -347,10 +280,6 @@ void TUnitedDataForm::Button1Click() {
     ShowGlassWindow();
 }
 
-void TUnitedDataForm::BasicDataGridKeyPress(char& key) {
-    if (IsEnter(key)) BitBtn3Click();
-}
-
 void TUnitedDataForm::BasicDataGridClick() {
     SetGlassTargetMedium(BasicDataGrid->Row() - 1);
     BitBtn3Click();
@@ -359,8 +288,6 @@ void TUnitedDataForm::BasicDataGridClick() {
 void TUnitedDataForm::BasicDataGridDblClick() {
     if (BasicDataGrid->Col() == BasicDataPage::ColGlass) Button1Click();
 }
-
-void TUnitedDataForm::BasicDataGridSetEditText(int, int, const QString&) { Basic->MarkEdited(); }
 
 // Aspheric page.
 
@@ -380,19 +307,6 @@ void TUnitedDataForm::BitBtn19Click() {
     TraceCaptionsBlack();
 }
 
-void TUnitedDataForm::AsphericalGridKeyPress(char& key) {
-    if (!IsEnter(key)) return;
-    Aspheric->Apply(CurrentSystem());
-    RefreshAll();
-}
-
-void TUnitedDataForm::AsphericalGridClick() {
-    Aspheric->Apply(CurrentSystem());
-    RefreshAll();
-}
-
-void TUnitedDataForm::AsphericalGridDblClick() { Aspheric->DoubleClick(); }
-
 // Non-coaxial page.
 
 void TUnitedDataForm::BitBtn16Click() { NonCoaxial->Show(CurrentSystem()); }
@@ -405,12 +319,6 @@ void TUnitedDataForm::BitBtn17Click() {
     BitBtn16Click();
 }
 
-void TUnitedDataForm::NonCoaxialGridKeyPress(char& key) {
-    if (IsEnter(key)) BitBtn17Click();
-}
-
-void TUnitedDataForm::NonCoaxialGridDblClick(StringGrid* grid) { NonCoaxial->DoubleClick(grid); }
-
 // Arbitrary-order page.
 
 void TUnitedDataForm::BitBtn8Click() { Freeform->Show(CurrentSystem()); }
@@ -420,16 +328,6 @@ void TUnitedDataForm::BitBtn9Click() {
     BitBtn8Click();
     RefreshAll();
 }
-
-void TUnitedDataForm::FreeformGridKeyPress(char& key) {
-    if (!IsEnter(key)) return;
-    Freeform->Apply(CurrentSystem());
-    RefreshAll();
-}
-
-void TUnitedDataForm::FreeformGridClick() { BitBtn9Click(); }
-
-void TUnitedDataForm::StringGrid1DblClick() { Freeform->DoubleClick(StringGrid1); }
 
 // Cylinder and Fresnel page.
 
@@ -457,25 +355,6 @@ void TUnitedDataForm::BitBtn13Click() {
     RefreshAll();
 }
 
-void TUnitedDataForm::StringGrid5KeyPress(char& key) {
-    if (!IsEnter(key)) return;
-    Cylinder->Apply(CurrentSystem());
-    RefreshAll();
-}
-
-void TUnitedDataForm::StringGrid5Click() {
-    Cylinder->Apply(CurrentSystem());
-    RefreshAll();
-}
-
-void TUnitedDataForm::StringGrid6KeyPress(char& key) {
-    if (!IsEnter(key)) return;
-    Fresnel->Apply(CurrentSystem());
-    RefreshAll();
-}
-
-void TUnitedDataForm::StringGrid6Click() { BitBtn13Click(); }
-
 // Aperture page.
 
 void TUnitedDataForm::BitBtn14Click() { Aperture->Show(CurrentSystem()); }
@@ -485,11 +364,5 @@ void TUnitedDataForm::BitBtn15Click() {
     BitBtn14Click();
     RefreshAll();
 }
-
-void TUnitedDataForm::StringGrid7KeyPress(char& key) {
-    if (IsEnter(key)) BitBtn15Click();
-}
-
-void TUnitedDataForm::StringGrid7DblClick() { Aperture->DoubleClick(); }
 
 }  // namespace velm

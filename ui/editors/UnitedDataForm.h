@@ -111,24 +111,8 @@ public:
     void BitBtn20Click();  // apply the cylinder grid and trace
     void Button1Click();   // glass selection for the current row's medium
 
-    void BasicDataGridKeyPress(char& key);
-    void BasicDataGridClick();
-    void BasicDataGridDblClick();
-    void BasicDataGridSetEditText(int col, int row, const QString& text);
-    void AsphericalGridKeyPress(char& key);
-    void AsphericalGridClick();
-    void AsphericalGridDblClick();
-    void NonCoaxialGridKeyPress(char& key);   // StringGrid8..10
-    void NonCoaxialGridDblClick(StringGrid* grid);
-    void FreeformGridKeyPress(char& key);     // StringGrid1..4
-    void FreeformGridClick();
-    void StringGrid1DblClick();
-    void StringGrid5KeyPress(char& key);
-    void StringGrid5Click();
-    void StringGrid6KeyPress(char& key);
-    void StringGrid6Click();
-    void StringGrid7KeyPress(char& key);
-    void StringGrid7DblClick();
+    void BasicDataGridClick();     // glass target, then "データ確定"
+    void BasicDataGridDblClick();  // glass selection from the glass column
 
     // The main window's RefreshAll: every page shown again.
     void RefreshFromModel();

@@ -52,7 +52,7 @@ void AperturePage::Apply(TOptSystem& sys) {
     each([&](TOpticalSurface& s, int r) { s.CentralObscuration = CellFloat(*Grid, ColObscuration, r); });
 }
 
-void AperturePage::DoubleClick() {
+void AperturePage::DoubleClick(StringGrid*) {
     const int c = Grid->Col(), r = Grid->Row();
     if (c == ColOn) {
         Grid->SetCells(ColOn, r, ToggledFlag(CellString(*Grid, ColOn, r)));

@@ -14,10 +14,10 @@ public:
     // The tilt is shown as arcsin of the stored sine, in degrees.
     void Show(TOptSystem& sys);
     // An unrecognised shape word stores "Round"; the tilt stores its sine and cosine.
-    void Apply(TOptSystem& sys);
+    void Apply(TOptSystem& sys) override;
     // Double click: the flag column toggles, the shape column steps
     // Round -> Rect -> Oval -> UpperOval -> Round (other text stays).
-    void DoubleClick();
+    void DoubleClick(StringGrid* grid) override;
 };
 
 }  // namespace velm

@@ -51,7 +51,7 @@ void AsphericPage::Apply(TOptSystem& sys) {
         each([&](TOpticalSurface& s, int r) { s.SetAsphericCoef(k, CellFloat(*Grid, ColTerms + k, r)); });
 }
 
-void AsphericPage::DoubleClick() {
+void AsphericPage::DoubleClick(StringGrid*) {
     if (Grid->Col() != ColConicOn) return;
     const int r = Grid->Row();
     Grid->SetCells(ColConicOn, r, ToggledFlag(CellString(*Grid, ColConicOn, r)));

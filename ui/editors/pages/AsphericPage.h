@@ -19,9 +19,9 @@ public:
     // Column by column over all rows; a cell that fails ends the apply with the
     // values before it stored. The aspheric kind accepts 0..2, the trace method
     // 0..3 and the term count 0..32.
-    void Apply(TOptSystem& sys);
+    void Apply(TOptSystem& sys) override;
     // Double click on the current cell: the flag column toggles.
-    void DoubleClick();
+    void DoubleClick(StringGrid* grid) override;
 };
 
 }  // namespace velm

@@ -24,7 +24,7 @@ public:
     // Surfaces (radius or curvature, diameter), object distance (also to the
     // drawings and the spot diagram's field), thicknesses, glass names, Abbe
     // numbers, then the indices line by line.
-    void Apply(TOptSystem& sys);
+    void Apply(TOptSystem& sys) override;
 };
 
 }  // namespace velm

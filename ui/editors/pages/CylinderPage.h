@@ -13,7 +13,7 @@ public:
 
     void Show(TOptSystem& sys);
     // The tilt also sets the sine and cosine the trace reads.
-    void Apply(TOptSystem& sys);
+    void Apply(TOptSystem& sys) override;
 };
 
 }  // namespace velm

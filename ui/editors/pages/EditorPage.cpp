@@ -1,5 +1,7 @@
 #include "editors/pages/EditorPage.h"
 
+#include "app/RefreshChain.h"
+#include "model/OptSystem.h"
 #include "platform/Format.h"
 #include "platform/Parse.h"
 #include "widgets/Colors.h"
@@ -22,6 +24,30 @@ void EditorPage::MarkShown() {
 void EditorPage::MarkTraced() {
     MarkShown();
     for (QAbstractButton* b : TraceButtons) SetCaptionColor(b, clr::Black);
+}
+
+std::function<void()> EditorPage::ApplyAndRefresh() {
+    return [this] {
+        Apply(CurrentSystem());
+        RefreshAll();
+    };
+}
+
+void EditorPage::ConnectGrids(GridCommands commands) {
+    for (StringGrid* g : grids_) {
+        g->OnSetEditText = [this](int, int, const QString&) { MarkEdited(); };
+        if (commands.Enter)
+            g->OnKeyPress = [enter = commands.Enter](char& key) {
+                if (key != '\r') return;
+                key = 0;
+                enter();
+            };
+        if (commands.Click) g->OnClick = commands.Click;
+        if (commands.DblClick)
+            g->OnDblClick = commands.DblClick;
+        else
+            g->OnDblClick = [this, g] { DoubleClick(g); };
+    }
 }
 
 Real CellFloat(const StringGrid& grid, int col, int row) { return StrToFloat(grid.CellText(col, row)); }

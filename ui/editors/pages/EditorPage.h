@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,24 @@ public:
     void MarkShown();
     // Grids, apply and trace buttons black.
     void MarkTraced();
+
+    // Parses the page's grids into `sys` (nothing before the first show).
+    virtual void Apply(TOptSystem& sys) = 0;
+    // Double click on the current cell of `grid` (flag toggling, shape cycling).
+    virtual void DoubleClick(StringGrid* grid) { (void)grid; }
+
+    // The commands a host runs on the grid events of its page.
+    struct GridCommands {
+        std::function<void()> Enter;     // Enter (the key is swallowed)
+        std::function<void()> Click;     // a click in a cell; none: the click only moves the cell
+        std::function<void()> DblClick;  // none: the page's own DoubleClick
+    };
+    // Wires every grid of the page alike in each window that hosts it: typing marks the
+    // page edited, and Enter, clicks and double clicks run the host's commands.
+    void ConnectGrids(GridCommands commands);
+    // The page applied to the current system and every editor reloaded: what Enter and
+    // a click do in most grids.
+    std::function<void()> ApplyAndRefresh();
 
 protected:
     std::vector<StringGrid*> grids_;

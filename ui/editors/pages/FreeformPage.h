@@ -21,9 +21,9 @@ public:
     // The flag, trace method (0..3), tilt (with the sine and cosine the trace
     // reads) and term count (0..32), then the Y powers, the Z powers and the
     // coefficients, column by column.
-    void Apply(TOptSystem& sys);
+    void Apply(TOptSystem& sys) override;
     // Double click in `grid`: the flag column of `Main` toggles.
-    void DoubleClick(StringGrid* grid);
+    void DoubleClick(StringGrid* grid) override;
 };
 
 }  // namespace velm

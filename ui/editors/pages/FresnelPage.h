@@ -11,7 +11,7 @@ public:
     StringGrid* Grid;
 
     void Show(TOptSystem& sys);
-    void Apply(TOptSystem& sys);
+    void Apply(TOptSystem& sys) override;
 };
 
 }  // namespace velm

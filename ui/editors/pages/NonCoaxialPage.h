@@ -20,9 +20,9 @@ public:
     // (the object and image surfaces keep only the typed values); the axis
     // rotation matrix of every row does the same. The system's NonCoaxial flag
     // is left to the caller (UpdateNonCoaxial).
-    void Apply(TOptSystem& sys);
+    void Apply(TOptSystem& sys) override;
     // Double click in one of the grids: its flag column toggles.
-    void DoubleClick(StringGrid* grid);
+    void DoubleClick(StringGrid* grid) override;
 };
 
 // NonCoaxial := whether any surface has a non-coaxial flag on.

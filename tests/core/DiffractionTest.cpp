@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "AnalysisSystems.h"
+#include "DesignExamples.h"
+#include "analysis/DiffractionMtf.h"
+#include "analysis/PointSpread.h"
+#include "analysis/Wavefront.h"
+#include "analysis/Zernike.h"
+#include "model/SpectralLines.h"
+#include "platform/Errors.h"
+
+using namespace velm;
+using namespace velm::testsys;
+
+namespace {
+
+// MTF of an aberration-free, uniformly filled circular pupil at nu / cut-off.
+double CircularPupilMtf(double x) {
+    if (x >= 1) return 0;
+    const double phi = std::acos(x);
+    return 2 / M_PI * (phi - std::cos(phi) * std::sin(phi));
+}
+
+// Concave paraboloid of focal length f and aperture d, stop on the mirror.
+std::unique_ptr<TOptSystem> Paraboloid(TOptSystem& scratch, Real f, Real d, int lines = 1) {
+    auto s = std::make_unique<TOptSystem>();
+    s->SetSurfaceCount(1);
+    s->SetWavelengthCount(lines);
+    SetRadius(*s, 1, -2 * f);
+    s->Surface(1).Diameter = d;
+    s->Surface(1).ConicOn = 1;
+    s->Surface(1).Conic = 0;
+    for (int line = 0; line < 10; ++line) s->Medium(1).Index[line] = -1;
+    s->StopSurface = 1;
+    Paraxial(*s, scratch);
+    return s;
+}
+
+// Sine of the rim ray's angle at the focus of a paraboloid: the ray from height h reaches
+// the focus from a distance f + h^2 / (4 f).
+double ParaboloidRimSine(double f, double d) {
+    const double h = d / 2;
+    return h / (f + h * h / (4 * f));
+}
+
+// Largest difference between the computed MTF (both directions and the limit) and the
+// circular pupil's at cut-off nuc, over frequencies up to beyond the cut-off; several lines
+// of weights w with their own cut-offs when given.
+double WorstMtfError(const TDiffractionRays& rays, const std::vector<double>& cutoffs, const std::vector<double>& w) {
+    std::vector<Real> f;
+    for (int k = 0; k <= 44; ++k) f.push_back(cutoffs.back() * k / 40);
+    const TMtfCurves m = ComputeDiffractionMtf(rays, f);
+    double worst = 0, sumW = 0;
+    for (double x : w) sumW += x;
+    for (size_t k = 0; k < f.size(); ++k) {
+        double expected = 0;
+        for (size_t l = 0; l < w.size(); ++l) expected += w[l] / sumW * CircularPupilMtf(static_cast<double>(f[k]) / cutoffs[l]);
+        for (Real v : {m.Tangential[k], m.Sagittal[k], m.LimitTangential[k], m.LimitSagittal[k]})
+            worst = std::max(worst, std::fabs(static_cast<double>(v) - expected));
+    }
+    return worst;
+}
+
+class DiffractionTest : public ::testing::Test {
+protected:
+    TOptSystem scratch;
+};
+
+TEST_F(DiffractionTest, ParaboloidOnAxisIsDiffractionLimited) {
+    auto sys = Paraboloid(scratch, 100, 40);  // f/2.5
+    const TDiffractionRays rays = TraceDiffractionRays(*sys, TDiffractionSettings{});
+    ASSERT_EQ(rays.Lines.size(), 1u);
+    const TLineWavefront& w = rays.Lines[0];
+    const TWavefrontStats st = WavefrontStatistics(w);
+    EXPECT_LT(st.Rms, 1e-6);
+    EXPECT_LT(st.PeakToValley, 1e-6);
+    EXPECT_EQ(w.Vignetted, 0);
+    const TPsf psf = ComputePsf(rays);
+    EXPECT_NEAR(psf.Strehl, 1, 1e-4);
+    EXPECT_NEAR(psf.at(psf.Side / 2, psf.Side / 2), 1, 1e-4);  // the peak on the reference point
+
+    // Sampling as stated: 64 samples across, FFT of 256, samples lambda F / 4 apart.
+    const double na = ParaboloidRimSine(100, 40), lambda = static_cast<double>(LineWavelengthMm(0));
+    EXPECT_EQ(w.SamplesY, DefaultPupilSamples);
+    EXPECT_EQ(w.SamplesZ, DefaultPupilSamples);
+    EXPECT_EQ(rays.FftSize, DefaultPupilSamples * DefaultPadding);
+    EXPECT_NEAR(rays.ImageSpacing, lambda / (2 * na) / DefaultPadding, 1e-9);
+    EXPECT_NEAR(std::fabs(w.ScaleY), na, 1e-12);
+
+    const double nuc = 2 * na / lambda;
+    EXPECT_LT(WorstMtfError(rays, {nuc}, {1}), 2e-3);
+    const TMtfCurves m = ComputeDiffractionMtf(rays, {0, nuc * 0.5});
+    EXPECT_NEAR(m.CutoffTangential, nuc, 1e-6 * nuc);
+    EXPECT_NEAR(m.CutoffSagittal, nuc, 1e-6 * nuc);
+    EXPECT_EQ(m.Tangential[0], 1);
+    // Every ray meets the focus: the geometric MTF is 1 at every frequency.
+    EXPECT_NEAR(m.GeometricTangential[1], 1, 1e-9);
+    EXPECT_NEAR(m.GeometricSagittal[1], 1, 1e-9);
+}
+
+TEST_F(DiffractionTest, PolychromaticParaboloidAddsTheLinesDiffractionLimits) {
+    // A mirror has no colour: each line is perfect, with its own cut-off.
+    auto sys = Paraboloid(scratch, 100, 40, 3);
+    TDiffractionSettings s;
+    s.Lines = {0, 1, 2};
+    s.Weights = {1, 2, 1};
+    const TDiffractionRays rays = TraceDiffractionRays(*sys, s);
+    ASSERT_EQ(rays.Lines.size(), 3u);
+    const double na = ParaboloidRimSine(100, 40);
+    std::vector<double> cutoffs;
+    for (int line : {0, 1, 2}) cutoffs.push_back(2 * na / static_cast<double>(LineWavelengthMm(line)));
+    // The shortest wavelength (F) has the most samples and the furthest cut-off.
+    EXPECT_EQ(rays.Lines[2].SamplesY, DefaultPupilSamples);
+    EXPECT_LT(rays.Lines[1].SamplesY, rays.Lines[0].SamplesY);
+    EXPECT_LT(WorstMtfError(rays, {cutoffs[0], cutoffs[1], cutoffs[2]}, {1, 2, 1}), 2e-3);
+    EXPECT_NEAR(ComputePsf(rays).Strehl, 1, 1e-4);
+}
+
+TEST_F(DiffractionTest, DefocusedPerfectLensMatchesTheAnalyticDefocus) {
+    // f/10 paraboloid: an image plane dz from the focus gives W020 = dz NA^2 / 2 (over
+    // lambda), the higher terms of the defocus below 1e-3 of it.
+    const double na = ParaboloidRimSine(100, 10), lambda = static_cast<double>(LineWavelengthMm(0));
+    auto sys = Paraboloid(scratch, 100, 10);
+    for (double w020 : {0.05, 0.15, 0.25, 0.4}) {
+        SCOPED_TRACE(w020);
+        TDiffractionSettings s;
+        s.Defocus = 2 * w020 * lambda / (na * na);
+        const TDiffractionRays rays = TraceDiffractionRays(*sys, s);
+        const TWavefrontStats st = WavefrontStatistics(rays.Lines[0]);
+        const double sigma = w020 / std::sqrt(12.0);
+        EXPECT_NEAR(st.Rms, sigma, 1e-3);
+        EXPECT_NEAR(st.PeakToValley, w020, 2e-3);
+        // Strehl: the Marechal form for small errors, and the exact value of a uniform
+        // circular pupil, |integral of exp(2 pi i W020 rho^2) 2 rho d rho|^2 = sinc^2(pi W020).
+        const double strehl = static_cast<double>(ComputePsf(rays).Strehl);
+        if (w020 <= 0.25) {
+            EXPECT_NEAR(strehl, std::exp(-std::pow(2 * M_PI * sigma, 2)), 1e-2);
+        }
+        const double x = M_PI * w020;
+        EXPECT_NEAR(strehl, std::pow(std::sin(x) / x, 2), 2e-3);
+        // Z4 = 2 rho^2 - 1 carries half of W020; nothing else but the piston.
+        const std::vector<Real> z = FitFringeZernike(rays.Lines[0]);
+        ASSERT_EQ(z.size(), 37u);
+        EXPECT_NEAR(std::fabs(z[3]), w020 / 2, 1e-3);
+        for (int j = 2; j <= 37; ++j) {
+            if (j == 4) continue;
+            EXPECT_LT(std::fabs(z[j - 1]), 1e-3) << "Z" << j;
+        }
+    }
+}
+
+TEST_F(DiffractionTest, EllipsoidImagesItsNearFocusOnItsFarFocus) {
+    // A concave ellipsoid of vertex radius 100 with foci 150 and 75 in front of it
+    // (eccentricity 1/3, conic coefficient 1 - 1/9): a perfect finite-conjugate system.
+    auto sys = Paraboloid(scratch, 50, 20);
+    sys->Surface(1).Conic = 1 - 1.0L / 9;
+    sys->ObjectDistance = -150;
+    Paraxial(*sys, scratch);
+    ASSERT_NEAR(sys->ImageDistance, -75, 1e-9);
+    const TDiffractionRays rays = TraceDiffractionRays(*sys, TDiffractionSettings{});
+    EXPECT_TRUE(rays.FiniteObject);
+    EXPECT_LT(WavefrontStatistics(rays.Lines[0]).Rms, 1e-6);
+    EXPECT_NEAR(ComputePsf(rays).Strehl, 1, 1e-4);
+    // An object point off the axis is no longer imaged perfectly.
+    TDiffractionSettings s;
+    s.ObjectHeight = 5;
+    EXPECT_GT(WavefrontStatistics(TraceDiffractionRays(*sys, s).Lines[0]).Rms, 0.01);
+}
+
+TEST_F(DiffractionTest, ResultsConvergeWithThePupilSampling) {
+    // The Cooke triplet at 14 degrees: the default sampling against twice as many samples.
+    auto sys = velm::test::LoadFocusedExample("cooke-triplet.lns", scratch);
+    TDiffractionSettings s;
+    s.FieldAngle = 14;
+    const TDiffractionRays coarse = TraceDiffractionRays(*sys, s);
+    s.PupilSamples = 2 * DefaultPupilSamples;
+    const TDiffractionRays fine = TraceDiffractionRays(*sys, s);
+    EXPECT_TRUE(coarse.SamplingSufficient());
+    EXPECT_NEAR(fine.SpotToField(), coarse.SpotToField() / 2, 0.01);
+    EXPECT_NEAR(WavefrontStatistics(coarse.Lines[0]).Rms, WavefrontStatistics(fine.Lines[0]).Rms, 1e-3);
+    EXPECT_NEAR(ComputePsf(coarse).Strehl, ComputePsf(fine).Strehl, 1e-3);
+    const TMtfCurves a = ComputeDiffractionMtf(coarse, DefaultMtfFrequencies());
+    const TMtfCurves b = ComputeDiffractionMtf(fine, DefaultMtfFrequencies());
+    for (size_t k = 0; k < a.Frequencies.size(); ++k) {
+        EXPECT_NEAR(a.Tangential[k], b.Tangential[k], 5e-3) << a.Frequencies[k];
+        EXPECT_NEAR(a.Sagittal[k], b.Sagittal[k], 1e-2) << a.Frequencies[k];
+    }
+}
+
+TEST_F(DiffractionTest, TooFewPupilSamplesForTheWavefrontAreFlagged) {
+    // The double Gauss at its paraxial focus: a spot of some 50 micrometres needs more than
+    // the default 64 samples across the pupil; the PSF then spills over its field.
+    auto sys = velm::test::LoadFocusedExample("double-gauss.lns", scratch);
+    TDiffractionSettings s;
+    const TDiffractionRays coarse = TraceDiffractionRays(*sys, s);
+    EXPECT_FALSE(coarse.SamplingSufficient());
+    EXPECT_GT(ComputePsf(coarse).EdgeEnergy, 0.02);
+    s.PupilSamples = 2 * DefaultPupilSamples;
+    const TDiffractionRays fine = TraceDiffractionRays(*sys, s);
+    EXPECT_TRUE(fine.SamplingSufficient());
+    EXPECT_LT(ComputePsf(fine).EdgeEnergy, 0.005);
+}
+
+TEST_F(DiffractionTest, PsfCentroidIsTheRaysCentroid) {
+    // The centre of the light of the PSF is where the rays land on average (the mean
+    // slope of the wavefront): the image is neither mirrored nor scaled against the rays.
+    auto sys = velm::test::LoadFocusedExample("cooke-triplet.lns", scratch);
+    TDiffractionSettings s;
+    s.FieldAngle = 10;
+    const TDiffractionRays rays = TraceDiffractionRays(*sys, s);
+    const TLineWavefront& w = rays.Lines[0];
+    double y = 0, z = 0, area = 0;
+    for (size_t j = 0; j < w.Amplitude.size(); ++j) {
+        y += w.Amplitude[j] * w.ImageDY[j];
+        z += w.Amplitude[j] * w.ImageDZ[j];
+        area += w.Amplitude[j];
+    }
+    const TPsf psf = ComputePsf(rays);
+    ASSERT_GT(std::fabs(y / area), 2e-3);  // coma moves the light well off the chief ray
+    EXPECT_NEAR(psf.CentroidY, y / area, 2e-4);
+    EXPECT_NEAR(psf.CentroidZ, z / area, 1e-6);
+    // Geometric and diffraction MTF agree where the aberrations dominate (low frequencies).
+    const TMtfCurves m = ComputeDiffractionMtf(rays, {10});
+    EXPECT_NEAR(m.Tangential[0], m.GeometricTangential[0], 0.05);
+}
+
+TEST_F(DiffractionTest, SettingsOutOfRangeAndRaysThatCannotPass) {
+    auto sys = Paraboloid(scratch, 100, 40);
+    struct Case {
+        const char* what;
+        TDiffractionSettings s;
+    };
+    std::vector<Case> cases(6);
+    cases[0] = {"pupil samples", {}};
+    cases[0].s.PupilSamples = 4;
+    cases[1] = {"padding", {}};
+    cases[1].s.Padding = 1;
+    cases[2] = {"line not in use", {}};
+    cases[2].s.Lines = {1};
+    cases[3] = {"weights", {}};
+    cases[3].s.Lines = {0};
+    cases[3].s.Weights = {1, 1};
+    cases[4] = {"negative weight", {}};
+    cases[4].s.Weights = {-1};
+    cases[5] = {"field angle", {}};
+    cases[5].s.FieldAngle = 90;
+    for (const Case& c : cases) EXPECT_THROW(TraceDiffractionRays(*sys, c.s), ERangeError) << c.what;
+
+    // Object space of index 1.5 behind a flat exit face: at 50 degrees the chief ray is
+    // totally reflected.
+    auto plate = std::make_unique<TOptSystem>();
+    plate->SetSurfaceCount(1);
+    plate->SetWavelengthCount(1);
+    plate->Surface(1).Diameter = 20;
+    for (int line = 0; line < 10; ++line) plate->Medium(0).Index[line] = 1.5L, plate->Medium(1).Index[line] = 1;
+    plate->ImageDistance = 10;
+    TDiffractionSettings s;
+    s.FieldAngle = 50;
+    try {
+        TraceDiffractionRays(*plate, s);
+        ADD_FAILURE() << "no error";
+    } catch (const VelmError& e) {
+        EXPECT_STREQ(e.what(), "主光線が通りません。光学データを確認して下さい。");
+    }
+    // The double Gauss at 20 degrees: its outer lenses stop every ray of the pupil.
+    auto dg = velm::test::LoadFocusedExample("double-gauss.lns", scratch);
+    dg->RayRangeCheck = 1;
+    s.FieldAngle = 20;
+    try {
+        TraceDiffractionRays(*dg, s);
+        ADD_FAILURE() << "no error";
+    } catch (const VelmError& e) {
+        EXPECT_STREQ(e.what(), "瞳を通過する光線がありません。");
+    }
+    EXPECT_EQ(dg->RayRangeCheck, 1);
+    EXPECT_EQ(dg->CentralObscurationOn, 0);
+}
+
+TEST(FringeZernike, TermsAndFit) {
+    // A few terms against their textbook forms, at rho = 0.7, theta = 30 degrees (x sagittal).
+    const double r = 0.7, t = M_PI / 6, x = r * std::cos(t), y = r * std::sin(t), r2 = r * r;
+    EXPECT_NEAR(FringeZernike(1, x, y), 1, 1e-15);
+    EXPECT_NEAR(FringeZernike(3, x, y), r * std::sin(t), 1e-15);
+    EXPECT_NEAR(FringeZernike(4, x, y), 2 * r2 - 1, 1e-15);
+    EXPECT_NEAR(FringeZernike(8, x, y), (3 * r2 - 2) * r * std::sin(t), 1e-15);
+    EXPECT_NEAR(FringeZernike(9, x, y), 6 * r2 * r2 - 6 * r2 + 1, 1e-15);
+    EXPECT_NEAR(FringeZernike(12, x, y), (4 * r2 - 3) * r2 * std::cos(2 * t), 1e-15);
+    EXPECT_NEAR(FringeZernike(16, x, y), 20 * std::pow(r, 6) - 30 * std::pow(r, 4) + 12 * r2 - 1, 1e-14);
+    EXPECT_NEAR(FringeZernike(29, x, y), (6 * r2 - 5) * std::pow(r, 4) * std::sin(4 * t), 1e-14);
+    EXPECT_NEAR(FringeZernike(37, x, y),
+                924 * std::pow(r, 12) - 2772 * std::pow(r, 10) + 3150 * std::pow(r, 8) - 1680 * std::pow(r, 6) +
+                    420 * std::pow(r, 4) - 42 * r2 + 1,
+                1e-12);
+    EXPECT_THROW(FringeZernike(38, x, y), ERangeError);
+
+    // A wavefront made of known terms over a sampled disc gives them back.
+    TLineWavefront w;
+    w.SamplesY = w.SamplesZ = 40;
+    std::vector<Real> c(37, 0);
+    c[0] = 0.3, c[3] = -0.2, c[6] = 0.1, c[8] = 0.05, c[13] = -0.02, c[36] = 0.01;
+    for (int iy = 0; iy < 40; ++iy)
+        for (int iz = 0; iz < 40; ++iz) {
+            const double py = (iy - 19.5) / 20, pz = (iz - 19.5) / 20;
+            const bool in = py * py + pz * pz <= 1;
+            w.Amplitude.push_back(in ? 1 : 0);
+            w.PupilY.push_back(py);
+            w.PupilZ.push_back(pz);
+            double v = 0;
+            for (int j = 1; j <= 37; ++j) v += static_cast<double>(c[j - 1] * FringeZernike(j, pz, py));
+            w.Opd.push_back(in ? v : 0);
+        }
+    const std::vector<Real> fit = FitFringeZernike(w);
+    for (int j = 0; j < 37; ++j) EXPECT_NEAR(fit[j], c[j], 1e-9) << "Z" << j + 1;
+}
+
+}  // namespace
