@@ -63,7 +63,7 @@ constexpr int ChunkRays = 256;
 struct LineTraces {
     LineTraces(const TOptSystem& sys, const TOptSystem& image, int line, const TraceOptions& options,
                const TraceOptions& imageOptions, bool batch)
-        : system(sys, line), onImage(image, line), systemBatch(sys, line, options), imageBatch(image, line, imageOptions),
+        : system(sys, line), onImage(image, line), systemBatch(sys, system, options), imageBatch(image, onImage, imageOptions),
           useBatch(batch && systemBatch.Usable() && imageBatch.Usable()) {}
     TPreparedTrace system, onImage;
     TBatchTrace systemBatch, imageBatch;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "model/OpticalSurface.h"
+#include "trace/PreparedTrace.h"
 
 // SSSE3 adds nothing for doubles over SSE2 and SSE4: leave it out.
 #ifndef HWY_DISABLED_TARGETS
@@ -203,14 +204,8 @@ namespace {
 
 std::atomic<int> precisionOverride{-1};
 
-// A closed-form plain surface on the axis with a round aperture (as TPreparedTrace takes).
-bool PlainSurface(const TOpticalSurface& s) {
-    const bool closedForm = s.TraceMethod == 0 || (s.AsphericKind == 0 && s.FreeformOn != 1);
-    return s.AxisShiftOn != 1 && s.AxisRotationOn != 1 && s.DecenterOn != 1 && s.FresnelKind == 0 &&
-           s.CylinderKind == 0 && closedForm && s.ApertureShape == ShapeRound;
-}
-
-// A value that a double holds with room to spare for the products of the trace.
+// A value that a double holds with room to spare for the products of the trace (and
+// not a NaN).
 bool Fits(Real v, Real limit) { return std::fabs(v) < limit; }
 
 }  // namespace
@@ -220,33 +215,28 @@ void TRayBatch::Resize(int n) {
 }
 
 TBatchTrace::TBatchTrace(const TOptSystem& sys, int line, const TraceOptions& options)
+    : TBatchTrace(sys, TPreparedTrace(sys, line), options) {}
+
+TBatchTrace::TBatchTrace(const TOptSystem& sys, const TPreparedTrace& prepared, const TraceOptions& options)
     : fishEye_(sys.FishEye == 1), rangeCheck_(options.RangeCheck) {
-    const int count = sys.GetSurfaceCount();
-    if (count < 1 || count > MaxSurfaces || line < 0 || line >= 10) return;
+    if (!prepared.Fast()) return;
+    const int count = prepared.SurfaceCount();
     surfaces_.resize(static_cast<size_t>(count));
     for (int k = 1; k <= count; ++k) {
-        const TOpticalSurface& s = sys.Surface(k);
-        if (!PlainSurface(s)) return;
-        const Real gap = k == 1 ? (sys.ApertureInput == 1 ? 0 : -sys.EntrancePupilPos) : sys.Medium(k - 1).Thickness;
-        const bool conic = s.ConicOn == 1;
-        const Real c = s.Curvature;
-        const Real cc = conic ? (s.Conic - 1) * c : 0;
-        const Real ckk = c * (conic ? s.Conic : 1);
-        const Real rim = s.Diameter / 2, hole = s.CentralObscuration / 2;
-        const Real mu = sys.Medium(k - 1).Index[line] / sys.Medium(k).Index[line];
-        if (!Fits(gap, 1e30L) || !Fits(c, 1e30L) || !Fits(cc, 1e30L) || !Fits(ckk, 1e30L) || !Fits(rim, 1e100L) ||
-            !Fits(hole, 1e100L) || !Fits(mu, 1e10L) || !std::isfinite(mu))
+        const TPreparedTrace::SurfaceConstants& p = prepared.Constants(k);
+        if (!Fits(p.gap, 1e30L) || !Fits(p.c, 1e30L) || !Fits(p.cc, 1e30L) || !Fits(p.ckk, 1e30L) ||
+            !Fits(p.rimSq, 1e200L) || !Fits(p.holeSq, 1e200L) || !Fits(p.mu, 1e10L))
             return;
         Surface& b = surfaces_[static_cast<size_t>(k - 1)];
-        b.gap = static_cast<double>(gap);
-        b.c = static_cast<double>(c);
-        b.cc = static_cast<double>(cc);
-        b.ckk = static_cast<double>(ckk);
-        b.rimSq = static_cast<double>(rim * rim);
-        b.holeSq = options.Obscuration && s.CentralObscuration > 0 ? static_cast<double>(hole * hole) : -1;
-        b.absMu = static_cast<double>(std::fabs(mu));
-        b.muSq = static_cast<double>(mu * mu);
-        b.muSign = mu < 0 ? -1 : 1;
+        b.gap = static_cast<double>(p.gap);
+        b.c = static_cast<double>(p.c);
+        b.cc = static_cast<double>(p.cc);
+        b.ckk = static_cast<double>(p.ckk);
+        b.rimSq = static_cast<double>(p.rimSq);
+        b.holeSq = options.Obscuration && p.obscured ? static_cast<double>(p.holeSq) : -1;
+        b.absMu = static_cast<double>(p.absMu);
+        b.muSq = static_cast<double>(p.muSq);
+        b.muSign = p.mu < 0 ? -1 : 1;
     }
     usable_ = true;
 }

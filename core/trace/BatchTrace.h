@@ -32,9 +32,13 @@ struct TRayBatch {
 // might decide otherwise than the extended trace: such a ray is left undecided, and the
 // caller traces it in extended precision. Nothing raises a floating-point fault: the
 // faults of a degenerate ray are raised by its extended trace.
+class TPreparedTrace;
+
 class TBatchTrace {
 public:
     TBatchTrace(const TOptSystem& sys, int line, const TraceOptions& options);
+    // The same from the constants of the prepared trace of the system and line.
+    TBatchTrace(const TOptSystem& sys, const TPreparedTrace& prepared, const TraceOptions& options);
 
     // False when the system is outside the batch's domain or a constant does not fit a
     // double comfortably; the rays must then be traced in extended precision.

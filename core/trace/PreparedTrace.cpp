@@ -7,16 +7,11 @@
 
 namespace velm {
 
-namespace {
-
-// A surface the fast path handles: on the axis, met in closed form, round aperture.
 bool PlainSurface(const TOpticalSurface& s) {
     const bool closedForm = s.TraceMethod == 0 || (s.AsphericKind == 0 && s.FreeformOn != 1);
     return s.AxisShiftOn != 1 && s.AxisRotationOn != 1 && s.DecenterOn != 1 && s.FresnelKind == 0 &&
            s.CylinderKind == 0 && closedForm && s.ApertureShape == ShapeRound;
 }
-
-}  // namespace
 
 TPreparedTrace::TPreparedTrace(const TOptSystem& sys, int line) : line_(line) {
     count_ = sys.GetSurfaceCount();

@@ -5,6 +5,10 @@
 
 namespace velm {
 
+// A surface the prepared trace (and the batch trace) takes: on the axis, met in closed
+// form (sphere or conic), with a round aperture.
+bool PlainSurface(const TOpticalSurface& s);
+
 // A trace of many rays with one line through a system that does not change meanwhile
 // (the grids of the spot diagram). The per-surface constants (index ratios, squared
 // aperture radii, conic terms) are worked out once, and a ray runs through the surfaces
@@ -27,7 +31,7 @@ public:
     // TraceRay.
     bool Fast() const { return fast_; }
 
-private:
+    // The constants of the fast path, surface 1..SurfaceCount (when Fast).
     struct SurfaceConstants {
         Real gap;          // distance from the previous vertex (surface 1: the launch plane)
         Real c, cc;        // curvature, (K - 1) c for a conic (else 0)
@@ -37,6 +41,10 @@ private:
         Real mu, absMu, muSq;  // index ratio before / after the surface, for the line
         bool obscured;     // CentralObscuration > 0
     };
+    const SurfaceConstants& Constants(int k) const { return s_[k]; }
+    int SurfaceCount() const { return count_; }
+
+private:
     int line_;
     int count_ = 0;
     bool fast_ = false;
