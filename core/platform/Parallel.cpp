@@ -36,12 +36,14 @@ int EnvironmentThreads() {
 
 // One arena per thread count, kept between computations: the worker threads stay alive
 // and a grid of a few hundred rays does not pay for starting them.
-tbb::task_arena& Arena(int threads) {
+// A caller keeps its arena alive while it works in it, even if another caller asks for a
+// different thread count meanwhile.
+std::shared_ptr<tbb::task_arena> Arena(int threads) {
     static std::mutex mutex;
-    static std::unique_ptr<tbb::task_arena> arena;
+    static std::shared_ptr<tbb::task_arena> arena;
     std::lock_guard<std::mutex> lock(mutex);
-    if (!arena || arena->max_concurrency() != threads) arena = std::make_unique<tbb::task_arena>(threads);
-    return *arena;
+    if (!arena || arena->max_concurrency() != threads) arena = std::make_shared<tbb::task_arena>(threads);
+    return arena;
 }
 
 }  // namespace
@@ -86,7 +88,7 @@ void ParallelFor(int count, const std::function<void(int)>& item) {
         std::feclearexcept(kFaults);
         if (beforeFlags != 0) std::fesetexceptflag(&before, beforeFlags);
     };
-    Arena(threads).execute([&] {
+    Arena(threads)->execute([&] {
         tbb::parallel_for(tbb::blocked_range<int>(0, count, 1), [&](const tbb::blocked_range<int>& r) {
             for (int i = r.begin(); i != r.end(); ++i) run(i);
         });

@@ -130,7 +130,11 @@ void MakePlain(TOptSystem& sys) {
 // VELM_BATCH_SWEEP_COUNT sets the number of random systems (for longer runs by hand).
 int RandomSystemCount() {
     if (const char* v = std::getenv("VELM_BATCH_SWEEP_COUNT")) return std::atoi(v);
+#if defined(__SANITIZE_ADDRESS__)
+    return 30;  // the instrumented build traces several times slower
+#else
     return 60;
+#endif
 }
 
 TEST(BatchTrace, SpotsOfRandomPlainSystemsAgreeWithTheExtendedTrace) {

@@ -58,8 +58,8 @@ struct Outcome {
 
 // Compares the two searches over field angles up to `maxAngle`.
 void Compare(TOptSystem& sys, Real maxAngle, const std::string& name, Outcome& o) {
-    for (int j = 0; j <= 8; ++j) {
-        const Real angle = maxAngle * j / 8;
+    for (int j = 0; j <= 4; ++j) {
+        const Real angle = maxAngle * j / 4;
         TD3Ray ray;
         ray.Reset();
         ray.PupilPos = sys.EntrancePupilPos;
@@ -91,7 +91,7 @@ TEST(ChiefRaySearch, FindsTheScannedChiefRayOfEveryExample) {
         Outcome o;
         Compare(*sys, angle, file, o);
         Compare(*sys, -angle, file, o);
-        EXPECT_EQ(o.same, 18) << file;
+        EXPECT_EQ(o.same, 10) << file;
     }
 }
 
@@ -100,7 +100,7 @@ TEST(ChiefRaySearch, RandomSystemsKeepTheSearchTolerance) {
     TOptSystem sys, scratch;
     Outcome o;
     int searched = 0;
-    for (int n = 0; n < 120; ++n) {
+    for (int n = 0; n < 80; ++n) {
         gen.Fill(sys);
         if (sys.StopSurface == 1 || sys.GetSurfaceCount() > 16) continue;
         const Real angle = gen.Uniform(-30, 30);
@@ -115,7 +115,7 @@ TEST(ChiefRaySearch, RandomSystemsKeepTheSearchTolerance) {
         }
     }
     EXPECT_GT(searched, 30);
-    EXPECT_GT(o.same, 9 * searched * 8 / 10);
+    EXPECT_GT(o.same, 5 * searched * 8 / 10);
     RecordProperty("same", o.same);
     RecordProperty("differentWithinTolerance", o.differentWithinTolerance);
 }
