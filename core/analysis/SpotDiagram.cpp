@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "analysis/ImagePlane.h"
+#include "analysis/ImageRays.h"
 #include "model/MathHelpers.h"
 #include "platform/Errors.h"
 #include "platform/Parallel.h"
-#include "trace/BatchTrace.h"
 #include "trace/D3Ray.h"
-#include "trace/PreparedTrace.h"
 #include "trace/RayTrace.h"
 
 namespace velm {
@@ -58,18 +59,6 @@ void CheckGridSide(int n) {
 // few enough that a field of a few lines keeps every core busy.
 constexpr int ChunkRays = 256;
 
-// The traces of one line: the system and the image plane, in extended precision and,
-// where the system allows it, in double precision with the batch.
-struct LineTraces {
-    LineTraces(const TOptSystem& sys, const TOptSystem& image, int line, const TraceOptions& options,
-               const TraceOptions& imageOptions, bool batch)
-        : system(sys, line), onImage(image, line), systemBatch(sys, system, options), imageBatch(image, onImage, imageOptions),
-          useBatch(batch && systemBatch.Usable() && imageBatch.Usable()) {}
-    TPreparedTrace system, onImage;
-    TBatchTrace systemBatch, imageBatch;
-    bool useBatch;
-};
-
 // Traces the grids of a computation (every line of one field or MTF sample at a time)
 // through the system and on to the image plane set up in `image`, and stores the rays in
 // the tables. `direction` gives the start direction of a ray from its start point. The
@@ -79,14 +68,11 @@ struct LineTraces {
 class GridTracer {
 public:
     GridTracer(const TOptSystem& sys, const TOptSystem& image, int gridSide, Real diameter, bool obscuration)
-        : sys_(sys), image_(image), gridSide_(gridSide), diameter_(diameter), options_(SystemTraceOptions(sys)),
-          imageOptions_(SystemTraceOptions(image)) {
-        options_.Obscuration = obscuration;
-        centreOptions_ = options_;
-        centreOptions_.RangeCheck = false;
-        const bool batch = !ExtendedPrecisionOnly();
+        : gridSide_(gridSide), diameter_(diameter) {
+        TraceOptions options = SystemTraceOptions(sys);
+        options.Obscuration = obscuration;
         for (int line = 0; line <= sys.LastLine; ++line)
-            lines_.push_back(std::make_unique<LineTraces>(sys, image, line, options_, imageOptions_, batch));
+            lines_.push_back(std::make_unique<TImageRayTracer>(sys, image, line, options));
     }
 
     template <class DirectionOf>
@@ -106,116 +92,32 @@ private:
     // Rays first..last (1-based) of the grid of one field and line.
     template <class DirectionOf>
     void TraceChunk(int field, int line, int first, int last, const DirectionOf& direction, TSpotRayTables& t) const {
-        const LineTraces& traces = *lines_[line];
         const int centre = gridSide_ * gridSide_ / 2 + 1;
-        std::unique_ptr<TD3Ray> ray;  // made when a ray needs the extended trace
-        auto extended = [&](int j, const Vec3& start, const Vec3& dir) {
-            if (!ray) ray = std::make_unique<TD3Ray>();
-            TraceExtended(traces, field, line, j, start, dir, j == centre ? centreOptions_ : options_, t, *ray);
-        };
-        if (!traces.useBatch) {
-            for (int j = first; j <= last; ++j) {
-                const Vec3 start = Start(j);
-                extended(j, start, direction(start));
-            }
-            return;
+        std::vector<TImageRay> rays(static_cast<size_t>(last - first + 1));
+        for (int j = first; j <= last; ++j) {
+            TImageRay& r = rays[j - first];
+            r.Start = {0, 0, 0};
+            SpotGridPoint(gridSide_, diameter_, j, r.Start.y, r.Start.z);
+            r.Dir = direction(r.Start);
+            r.Reference = j == centre;
         }
-        // The batch takes every ray but the centre ray and any start too far out for it.
-        const int n = last - first + 1;
-        TRayBatch b;
-        b.Resize(n);
-        std::vector<Vec3> starts(static_cast<size_t>(n)), dirs(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            const int j = first + i;
-            const Vec3 start = Start(j), dir = direction(start);
-            starts[i] = start;
-            dirs[i] = dir;
-            const bool inRange = std::fabs(start.y) < 1e30L && std::fabs(start.z) < 1e30L;
-            b.state[i] = j == centre || !inRange ? BatchUndecided : BatchPending;
-            b.px[i] = 0;
-            b.py[i] = inRange ? static_cast<double>(start.y) : 0;
-            b.pz[i] = inRange ? static_cast<double>(start.z) : 0;
-            b.dx[i] = static_cast<double>(dir.x);
-            b.dy[i] = static_cast<double>(dir.y);
-            b.dz[i] = static_cast<double>(dir.z);
-        }
-        traces.systemBatch.Trace(b, 0, n);
-        // The rays that passed go on to the image plane; what they left the system with is
-        // kept for the tables.
-        std::vector<double> leaving(6 * static_cast<size_t>(n));
-        std::vector<char> failedInSystem(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            double* out = &leaving[6 * static_cast<size_t>(i)];
-            out[0] = b.px[i], out[1] = b.py[i], out[2] = b.pz[i], out[3] = b.dx[i], out[4] = b.dy[i], out[5] = b.dz[i];
-            failedInSystem[i] = b.state[i] == BatchFailed;
-            if (b.state[i] == BatchPassed) b.state[i] = BatchPending;
-        }
-        traces.imageBatch.Trace(b, 0, n);
-        for (int i = 0; i < n; ++i) {
-            const int j = first + i;
-            const double state = b.state[i];
-            const double* out = &leaving[6 * static_cast<size_t>(i)];
-            if (state == BatchUndecided) {
-                extended(j, starts[i], dirs[i]);
-                continue;
-            }
-            t.PosX.at(field, line, j) = out[0];
-            t.PosY.at(field, line, j) = out[1];
-            t.PosZ.at(field, line, j) = out[2];
-            t.DirL.at(field, line, j) = out[3];
-            t.DirM.at(field, line, j) = out[4];
-            t.DirN.at(field, line, j) = out[5];
-            if (state == BatchPassed) {
-                t.SpotY.at(field, line, j) = b.py[i];
-                t.SpotZ.at(field, line, j) = b.pz[i];
-            } else {
-                // Failed in the system, or on the image surface after passing the system.
-                if (failedInSystem[i]) t.PosY.at(field, line, j) = t.PosZ.at(field, line, j) = FailedRayMark;
-                t.SpotY.at(field, line, j) = t.SpotZ.at(field, line, j) = FailedRayMark;
-            }
+        lines_[line]->Trace(rays.data(), static_cast<int>(rays.size()));
+        for (int j = first; j <= last; ++j) {
+            const TImageRay& r = rays[j - first];
+            t.PosX.at(field, line, j) = r.ExitPos.x;
+            t.PosY.at(field, line, j) = r.ExitPos.y;
+            t.PosZ.at(field, line, j) = r.PassedSystem ? r.ExitPos.z : FailedRayMark;
+            t.DirL.at(field, line, j) = r.ExitDir.x;
+            t.DirM.at(field, line, j) = r.ExitDir.y;
+            t.DirN.at(field, line, j) = r.ExitDir.z;
+            t.SpotY.at(field, line, j) = r.PassedImage ? r.ImageY : FailedRayMark;
+            t.SpotZ.at(field, line, j) = r.PassedImage ? r.ImageZ : FailedRayMark;
         }
     }
 
-    Vec3 Start(int j) const {
-        Vec3 start{0, 0, 0};
-        SpotGridPoint(gridSide_, diameter_, j, start.y, start.z);
-        return start;
-    }
-
-    // One ray in extended precision, through the system and on to the image plane.
-    void TraceExtended(const LineTraces& traces, int field, int line, int j, const Vec3& start, const Vec3& dir,
-                       const TraceOptions& options, TSpotRayTables& t, TD3Ray& ray) const {
-        ray.PupilPos = sys_.EntrancePupilPos;
-        ray.Pos = start;
-        ray.Dir = dir;
-        const bool passed = traces.system.Trace(sys_, ray, options);
-        t.PosX.at(field, line, j) = ray.Pos.x;
-        t.PosY.at(field, line, j) = ray.Pos.y;
-        t.PosZ.at(field, line, j) = ray.Pos.z;
-        t.DirL.at(field, line, j) = ray.Dir.x;
-        t.DirM.at(field, line, j) = ray.Dir.y;
-        t.DirN.at(field, line, j) = ray.Dir.z;
-        if (!passed) {
-            t.PosZ.at(field, line, j) = FailedRayMark;
-            t.SpotY.at(field, line, j) = t.SpotZ.at(field, line, j) = FailedRayMark;
-            return;
-        }
-        // On to the image plane: the record starts again where the ray left the system.
-        ray.PupilPos = image_.EntrancePupilPos;
-        if (traces.onImage.Trace(image_, ray, imageOptions_)) {
-            t.SpotY.at(field, line, j) = ray.Pos.y;
-            t.SpotZ.at(field, line, j) = ray.Pos.z;
-        } else {
-            t.SpotY.at(field, line, j) = t.SpotZ.at(field, line, j) = FailedRayMark;
-        }
-    }
-
-    const TOptSystem& sys_;
-    const TOptSystem& image_;
     int gridSide_;
     Real diameter_;
-    TraceOptions options_, centreOptions_, imageOptions_;
-    std::vector<std::unique_ptr<LineTraces>> lines_;
+    std::vector<std::unique_ptr<TImageRayTracer>> lines_;
 };
 
 }  // namespace

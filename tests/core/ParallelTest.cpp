@@ -17,6 +17,8 @@
 #include "analysis/LateralFans.h"
 #include "analysis/SpotDiagram.h"
 #include "design/CorrectionTargets.h"
+#include "design/DampedLeastSquares.h"
+#include "design/DlsPresets.h"
 #include "design/SpotOptimisation.h"
 #include "platform/Errors.h"
 #include "platform/FpGuard.h"
@@ -142,6 +144,7 @@ struct Results {
     std::unique_ptr<CorrectionCurves> curves = std::make_unique<CorrectionCurves>();
     std::unique_ptr<TLateralFans> fans = std::make_unique<TLateralFans>();
     std::vector<double> jacobian;
+    std::vector<Real> dlsValues, dlsResiduals;
 
     void Compute(const TOptSystem& original, int threads) {
         ThreadCount t(threads);
@@ -162,6 +165,15 @@ struct Results {
         opt.BuildEquations(sys, scratch, *optSpots, [&] { return ComputeSpots(sys, scratch, *optSpots); });
         for (int k = 0; k < opt.EquationCount; ++k)
             for (int i = 0; i < opt.VariableCount; ++i) jacobian.push_back(opt.Jacobian(k, i));
+        // Two cycles of the damped least squares, whose merit traces its own ray grid.
+        sys.Assign(original);
+        TDlsSpotOptions o;
+        o.FieldAngle = 14;
+        o.Cycles = 2;
+        TDampedLeastSquares dls(sys, SpotMeritSettings(sys, o));
+        dls.Run();
+        dlsValues = dls.Values();
+        dlsResiduals = dls.Current().Residuals;
     }
 };
 
@@ -199,6 +211,9 @@ TEST(ThreadCount, ResultsAreTheSameWithOneThreadAndWithSeveral) {
     EXPECT_EQ(fanDifferences, 0);
     ASSERT_FALSE(one.jacobian.empty());
     EXPECT_EQ(Differences(one.jacobian, several.jacobian), 0);
+    ASSERT_FALSE(one.dlsResiduals.empty());
+    EXPECT_EQ(Differences(one.dlsValues, several.dlsValues), 0);
+    EXPECT_EQ(Differences(one.dlsResiduals, several.dlsResiduals), 0);
 }
 
 }  // namespace
