@@ -136,6 +136,7 @@ private:
 void CheckSettings(const TOptSystem& sys, const TDiffractionSettings& s) {
     if (s.PupilSamples < MinPupilSamples || s.PupilSamples > MaxPupilSamples) throw ERangeError();
     if (s.Padding < MinPadding || s.Padding > MaxPadding) throw ERangeError();
+    if (s.PupilSamples * s.Padding > MaxFftSize) throw ERangeError();
     if (s.Lines.empty()) throw ERangeError();
     if (s.Weights.size() != s.Lines.size()) throw ERangeError();
     Real sum = 0;

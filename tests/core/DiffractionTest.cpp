@@ -225,6 +225,18 @@ TEST_F(DiffractionTest, PsfCentroidIsTheRaysCentroid) {
     // Geometric and diffraction MTF agree where the aberrations dominate (low frequencies).
     const TMtfCurves m = ComputeDiffractionMtf(rays, {10});
     EXPECT_NEAR(m.Tangential[0], m.GeometricTangential[0], 0.05);
+    // The curves to draw are the same transfer at the whole shifts of the pupil samples.
+    const TMtfCurves curves = DiffractionMtfCurves(rays);
+    ASSERT_GT(curves.Frequencies.size(), 60u);
+    EXPECT_NEAR(curves.Frequencies[1], curves.FrequencyStep, 1e-12);
+    EXPECT_GE(curves.Frequencies.back(), curves.CutoffSagittal * (1 - 1e-12));
+    const TMtfCurves direct = ComputeDiffractionMtf(rays, curves.Frequencies);
+    for (size_t k = 0; k < curves.Frequencies.size(); k += 7) {
+        EXPECT_NEAR(curves.Tangential[k], direct.Tangential[k], 1e-12);
+        EXPECT_NEAR(curves.GeometricTangential[k], direct.GeometricTangential[k], 1e-9);
+        EXPECT_NEAR(curves.GeometricSagittal[k], direct.GeometricSagittal[k], 1e-9);
+    }
+    EXPECT_EQ(curves.Tangential.back(), 0);
 }
 
 TEST_F(DiffractionTest, SettingsOutOfRangeAndRaysThatCannotPass) {
@@ -233,7 +245,7 @@ TEST_F(DiffractionTest, SettingsOutOfRangeAndRaysThatCannotPass) {
         const char* what;
         TDiffractionSettings s;
     };
-    std::vector<Case> cases(6);
+    std::vector<Case> cases(7);
     cases[0] = {"pupil samples", {}};
     cases[0].s.PupilSamples = 4;
     cases[1] = {"padding", {}};
@@ -247,6 +259,9 @@ TEST_F(DiffractionTest, SettingsOutOfRangeAndRaysThatCannotPass) {
     cases[4].s.Weights = {-1};
     cases[5] = {"field angle", {}};
     cases[5].s.FieldAngle = 90;
+    cases[6] = {"FFT size", {}};
+    cases[6].s.PupilSamples = 512;
+    cases[6].s.Padding = 8;
     for (const Case& c : cases) EXPECT_THROW(TraceDiffractionRays(*sys, c.s), ERangeError) << c.what;
 
     // Object space of index 1.5 behind a flat exit face: at 50 degrees the chief ray is
