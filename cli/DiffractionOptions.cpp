@@ -54,6 +54,8 @@ TDiffractionSettings DiffractionSettingsOf(const Args& args, const TOptSystem& s
     if (args.Has("--defocus")) s.Defocus = ParseNumber(args.Value("--defocus"), "--defocus");
     s.PupilSamples = IntegerOption(args, "--grid", DefaultPupilSamples, MinPupilSamples, MaxPupilSamples);
     s.Padding = IntegerOption(args, "--pad", DefaultPadding, MinPadding, MaxPadding);
+    if (s.PupilSamples * s.Padding > MaxFftSize)
+        throw UsageError("--grid times --pad (the FFT size) at most " + std::to_string(MaxFftSize));
 
     if (args.Has("--line") && args.Has("--lines")) throw UsageError("give --line or --lines, not both");
     if (!polychromatic && (args.Has("--lines") || args.Has("--weights")))
