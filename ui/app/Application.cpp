@@ -50,6 +50,8 @@
 
 #include "design/SPCForm.h"
 
+#include "analysis/DiffractionForm.h"
+
 namespace velm {
 
 WindowRegistry& Windows() {
@@ -125,6 +127,8 @@ void CreateWindows() {
     Create(w.LSMForm);
 
     Create(w.SPCForm);
+
+    Create(w.DiffractionForm);
 
     // Menu items whose window now exists become available.
     w.FormVELM->UpdateMenuAvailability();

@@ -39,6 +39,8 @@
 
 #include "design/SPCForm.h"
 
+#include "analysis/DiffractionForm.h"
+
 namespace velm {
 
 void RefreshAll() {
@@ -84,6 +86,9 @@ void ReinitialisationList() {
 
     // TBendingForm2::FormCreate joins here:
     if (w.BendingForm2) w.BendingForm2->FormCreate();
+
+    // TDiffractionForm::FormCreate joins here:
+    if (w.DiffractionForm) w.DiffractionForm->FormCreate();
 }
 
 void FullRefresh() {
