@@ -24,21 +24,6 @@ double CircularPupilMtf(double x) {
     return 2 / M_PI * (phi - std::cos(phi) * std::sin(phi));
 }
 
-// Concave paraboloid of focal length f and aperture d, stop on the mirror.
-std::unique_ptr<TOptSystem> Paraboloid(TOptSystem& scratch, Real f, Real d, int lines = 1) {
-    auto s = std::make_unique<TOptSystem>();
-    s->SetSurfaceCount(1);
-    s->SetWavelengthCount(lines);
-    SetRadius(*s, 1, -2 * f);
-    s->Surface(1).Diameter = d;
-    s->Surface(1).ConicOn = 1;
-    s->Surface(1).Conic = 0;
-    for (int line = 0; line < 10; ++line) s->Medium(1).Index[line] = -1;
-    s->StopSurface = 1;
-    Paraxial(*s, scratch);
-    return s;
-}
-
 // Sine of the rim ray's angle at the focus of a paraboloid: the ray from height h reaches
 // the focus from a distance f + h^2 / (4 f).
 double ParaboloidRimSine(double f, double d) {
@@ -272,24 +257,21 @@ TEST_F(DiffractionTest, SettingsOutOfRangeAndRaysThatCannotPass) {
     plate->Surface(1).Diameter = 20;
     for (int line = 0; line < 10; ++line) plate->Medium(0).Index[line] = 1.5L, plate->Medium(1).Index[line] = 1;
     plate->ImageDistance = 10;
-    TDiffractionSettings s;
-    s.FieldAngle = 50;
-    try {
-        TraceDiffractionRays(*plate, s);
-        ADD_FAILURE() << "no error";
-    } catch (const VelmError& e) {
-        EXPECT_STREQ(e.what(), "主光線が通りません。光学データを確認して下さい。");
-    }
+    auto expectMessage = [](TOptSystem& system, Real angle, const char* message) {
+        TDiffractionSettings s;
+        s.FieldAngle = angle;
+        try {
+            TraceDiffractionRays(system, s);
+            ADD_FAILURE() << "no error";
+        } catch (const VelmError& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
+    };
+    expectMessage(*plate, 50, "主光線が通りません。光学データを確認して下さい。");
     // The double Gauss at 20 degrees: its outer lenses stop every ray of the pupil.
     auto dg = velm::test::LoadFocusedExample("double-gauss.lns", scratch);
     dg->RayRangeCheck = 1;
-    s.FieldAngle = 20;
-    try {
-        TraceDiffractionRays(*dg, s);
-        ADD_FAILURE() << "no error";
-    } catch (const VelmError& e) {
-        EXPECT_STREQ(e.what(), "瞳を通過する光線がありません。");
-    }
+    expectMessage(*dg, 20, "瞳を通過する光線がありません。");
     EXPECT_EQ(dg->RayRangeCheck, 1);
     EXPECT_EQ(dg->CentralObscurationOn, 0);
 }

@@ -266,15 +266,8 @@ TDiffractionSettings TDiffractionForm::SettingsFromControls() const {
         return s;
     }
     // All lines in use with the weights typed, in the order shown.
-    const std::string text = Number(WeightsEdit);
     std::vector<Real> typed;
-    size_t start = 0;
-    while (true) {
-        const size_t comma = text.find(',', start);
-        typed.push_back(StrToFloat(text.substr(start, comma == std::string::npos ? comma : comma - start)));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
+    for (const std::string& part : SplitCommas(Number(WeightsEdit))) typed.push_back(StrToFloat(part));
     const int n = sys.WavelengthCount;
     if (static_cast<int>(typed.size()) != n) throw EConvertError("重みを波長の数だけ入力して下さい。");
     for (int pos = 1; pos <= n; ++pos) {
