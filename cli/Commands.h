@@ -4,6 +4,7 @@
 
 #include "Json.h"
 #include "model/OptSystem.h"
+#include "model/ZmxReader.h"
 #include "trace/Paraxial.h"
 
 namespace velm::cli {
@@ -34,6 +35,7 @@ std::string RunPsf(const std::vector<std::string>& args);
 std::string RunMtf(const std::vector<std::string>& args);
 std::string RunOptimize(const std::vector<std::string>& args);
 std::string RunCorrect(const std::vector<std::string>& args);
+std::string RunImport(const std::vector<std::string>& args);
 
 // A computation ended with a message of the program (a failed trace, ...).
 class CommandFailed : public std::runtime_error {
@@ -45,13 +47,24 @@ public:
 void InstallMessageLog();
 std::string LastMessage();
 
-// Reads a lens data file into CurrentSystem (the whole file or nothing).
+// Reads a lens file into CurrentSystem (the whole file or nothing): a Zemax .zmx file
+// (any case of the extension) is imported, anything else is a lens data file.
 TOptSystem& LoadSystem(const std::string& path);
 
+// Where the glass catalogues lie: beside the program file, as beside velm.
+std::string ProgramDirectory();
+// What the imports of .zmx files are given: the glass catalogues beside the program
+// and the glasses of every --glass NAME=INDEX|GLASS on the command line.
+ZmxImportOptions& ImportOptions();
+// Takes every --glass NAME=VALUE out of the arguments into ImportOptions();
+// UsageError for a value without "=".
+void TakeGlassChoices(std::vector<std::string>& args);
+
 // A lens file named on the command line: a lens text file when its name ends in
-// ".txt" (any case) or when --text comes right before it, a lens data file
-// otherwise or when --binary comes right before it.
-enum class LensFileKind { Binary, Text };
+// ".txt" (any case) or when --text comes right before it, a Zemax lens file when its
+// name ends in ".zmx" (any case), a lens data file otherwise or when --binary comes
+// right before it.
+enum class LensFileKind { Binary, Text, Zmx };
 struct LensFileArg {
     std::string path;
     LensFileKind kind;

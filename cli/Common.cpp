@@ -1,6 +1,8 @@
 #include <cmath>
+#include <filesystem>
 
 #include "Commands.h"
+#include "analysis/ZmxImport.h"
 #include "model/LensDataFile.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
@@ -24,8 +26,15 @@ std::string LastMessage() { return MessageLog().empty() ? std::string() : Messag
 
 TOptSystem& LoadSystem(const std::string& path) {
     TOptSystem& sys = CurrentSystem();
-    LoadLensDataFile(path, sys);
+    if (IsZmxFileName(path)) ImportZmxFile(path, ImportOptions(), sys);
+    else LoadLensDataFile(path, sys);
     return sys;
+}
+
+std::string ProgramDirectory() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().string();
 }
 
 void FullParaxialTrace(TOptSystem& sys, TParAxialRay& displayRay) {

@@ -3,7 +3,10 @@
 
 #include "Args.h"
 #include "Commands.h"
+#include "model/AgfCatalogue.h"
 #include "model/GlassCatalogue.h"
+#include "model/GlassLibrary.h"
+#include "model/SpectralLines.h"
 #include "platform/Format.h"
 #include "platform/Sjis.h"
 
@@ -14,23 +17,89 @@ namespace {
 // Line indices in storage order d, C, F, g, e, h, i, r, s, t.
 constexpr int kLineCount = 10;
 
-// The catalogues lie beside the program file, as they do beside velm.
-std::string ProgramDirectory() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : exe.parent_path().string();
-}
-
 std::string CatalogueList() {
     std::string names;
     for (const GlassCatalogueInfo& info : GlassCatalogues) names += std::string(names.empty() ? "" : ", ") + info.Name;
     return names;
 }
 
+// velm-cli glass --agf FILE [NAME] [--wavelength UM]: a glass of an AGF catalogue.
+std::string RunAgfGlass(const Args& args) {
+    const AgfCatalogue catalogue = LoadAgfFile(args.Value("--agf"));
+    const auto positional = args.Positional();
+    if (positional.size() > 1) throw UsageError("unexpected argument " + positional[1]);
+    if (positional.empty()) {
+        if (args.Has("--wavelength")) throw UsageError("--wavelength needs a glass name");
+        if (args.Json()) {
+            JsonWriter j;
+            j.BeginObject().StringField("Catalogue", catalogue.Name).Key("Glasses").BeginArray();
+            for (const AgfGlass& g : catalogue.Glasses) j.String(g.Name);
+            j.EndArray().EndObject();
+            return j.Text();
+        }
+        std::string out;
+        for (const AgfGlass& g : catalogue.Glasses) out += g.Name + "\n";
+        return out;
+    }
+    const AgfGlass* glass = catalogue.Find(positional[0]);
+    if (!glass) glass = catalogue.FindIgnoringCase(positional[0]);
+    if (!glass) throw CommandFailed("unknown glass '" + positional[0] + "' in " + catalogue.FileName);
+    TOpticalMedium medium;
+    if (!FillMediumAtLines(*glass, medium))
+        throw CommandFailed("glass '" + glass->Name + "': its formula gives no index at one of the ten lines");
+    Real wavelength = 0, index = 0;
+    if (args.Has("--wavelength")) {
+        wavelength = ParseNumber(args.Value("--wavelength"), "--wavelength");
+        if (!(wavelength > 0.01L && wavelength < 100)) throw UsageError("--wavelength: a wavelength in micrometres");
+        index = glass->Index(wavelength);
+        if (!(index > 0)) throw CommandFailed("glass '" + glass->Name + "': its formula gives no index at " + Num(wavelength) + " um");
+    }
+    const bool hasRange = glass->HasRange();
+    if (args.Json()) {
+        JsonWriter j;
+        j.BeginObject();
+        j.StringField("Catalogue", catalogue.Name).StringField("GlassName", glass->Name);
+        j.IntField("Formula", glass->Formula).StringField("FormulaName", AgfFormulaName(glass->Formula));
+        j.Key("Coefficients");
+        WriteNumbers(j, glass->Coef, AgfMaxCoefficients);
+        j.Field("Nd", glass->Nd).Field("Vd", glass->Vd).StringField("Status", AgfStatusName(glass->Status));
+        j.Key("Range");
+        if (hasRange) j.BeginArray().Number(glass->MinWavelength).Number(glass->MaxWavelength).EndArray();
+        else j.Null();
+        j.Field("AbbeNumber", medium.AbbeNumber);
+        j.Key("Index").BeginObject();
+        for (int line = 0; line < kLineCount; ++line) j.Field(LineLetter(line), medium.Index[line]);
+        j.EndObject();
+        if (args.Has("--wavelength")) {
+            j.Field("Wavelength", wavelength).Field("IndexAtWavelength", index);
+            j.BoolField("InRange", glass->InRange(wavelength));
+        }
+        j.EndObject();
+        return j.Text();
+    }
+    std::string out;
+    out += "GlassName:  " + glass->Name + " (" + catalogue.Name + ", " + AgfStatusName(glass->Status) + ")\n";
+    out += "Formula:    " + std::to_string(glass->Formula) + " " + AgfFormulaName(glass->Formula) + "\n";
+    out += "nd, vd:     " + FloatToStr(glass->Nd) + " " + FloatToStr(glass->Vd) + " (catalogue)\n";
+    out += "Range:      " + (hasRange ? Num(glass->MinWavelength) + " - " + Num(glass->MaxWavelength) + " um" : std::string("not stated")) + "\n";
+    out += "AbbeNumber: " + FloatToStr(medium.AbbeNumber) + "\n";
+    for (int line = 0; line < kLineCount; ++line) {
+        out += "n" + LineLetter(line) + ":         " + FloatToStr(medium.Index[line]);
+        if (!glass->InRange(LineWavelengthMicrons[line]))
+            out += LineMayStayEmpty(*glass, line) ? "  (outside the range: 1.0, as the catalogues leave it)" : "  (outside the range, extrapolated)";
+        out += "\n";
+    }
+    if (args.Has("--wavelength"))
+        out += "n(" + Num(wavelength) + " um): " + FloatToStr(index) + (glass->InRange(wavelength) ? "" : "  (outside the range, extrapolated)") + "\n";
+    return out;
+}
+
 }  // namespace
 
 std::string RunGlass(const std::vector<std::string>& argv) {
-    const Args args(argv, {"--dir"}, {"--json"});
+    const Args args(argv, {"--dir", "--agf", "--wavelength"}, {"--json"});
+    if (args.Has("--agf")) return RunAgfGlass(args);
+    if (args.Has("--wavelength")) throw UsageError("--wavelength goes with --agf FILE");
     const auto positional = args.Positional();
     if (positional.empty()) throw UsageError("no catalogue given (" + CatalogueList() + ")");
     if (positional.size() > 2) throw UsageError("unexpected argument " + positional[2]);

@@ -2,8 +2,11 @@
 
 #include "Args.h"
 #include "Commands.h"
+#include "analysis/ZmxImport.h"
+#include "model/GlassLibrary.h"
 #include "model/LensDataFile.h"
 #include "model/LensTextFile.h"
+#include "model/ZmxWriter.h"
 
 namespace velm::cli {
 
@@ -24,7 +27,9 @@ std::vector<LensFileArg> LensFileArgs(const Args& args, size_t count, const std:
             if (!pending.empty()) throw UsageError(pending + " and " + a.name + " both given for one file");
             pending = a.name;
         } else if (a.name.empty()) {
-            LensFileKind kind = EndsWithTxt(a.value) ? LensFileKind::Text : LensFileKind::Binary;
+            LensFileKind kind = IsZmxFileName(a.value)  ? LensFileKind::Zmx
+                                : EndsWithTxt(a.value) ? LensFileKind::Text
+                                                       : LensFileKind::Binary;
             if (!pending.empty()) kind = pending == "--text" ? LensFileKind::Text : LensFileKind::Binary;
             files.push_back({a.value, kind});
             pending.clear();
@@ -35,20 +40,48 @@ std::vector<LensFileArg> LensFileArgs(const Args& args, size_t count, const std:
     return files;
 }
 
-const char* KindName(LensFileKind kind) { return kind == LensFileKind::Text ? "text" : "binary"; }
+const char* KindName(LensFileKind kind) {
+    return kind == LensFileKind::Text ? "text" : kind == LensFileKind::Zmx ? "zmx" : "binary";
+}
+
+ZmxImportOptions& ImportOptions() {
+    static ZmxImportOptions options{ProgramDirectory(), nullptr, {}};
+    return options;
+}
+
+void TakeGlassChoices(std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size();) {
+        if (args[i] != "--glass") {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= args.size()) throw UsageError("option --glass needs a value NAME=INDEX or NAME=GLASS");
+        const std::string choice = args[i + 1];
+        const size_t eq = choice.find('=');
+        if (eq == std::string::npos || eq == 0 || eq + 1 == choice.size())
+            throw UsageError("--glass " + choice + ": give NAME=INDEX or NAME=GLASS");
+        ImportOptions().GlassChoices.push_back({choice.substr(0, eq), choice.substr(eq + 1)});
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    }
+}
 
 void ReadLensFile(const LensFileArg& file, TOptSystem& target) {
-    if (file.kind == LensFileKind::Text) LoadLensTextFile(file.path, target);
+    if (file.kind == LensFileKind::Zmx) ImportZmxFile(file.path, ImportOptions(), target);
+    else if (file.kind == LensFileKind::Text) LoadLensTextFile(file.path, target);
     else LoadLensDataFile(file.path, target);
 }
 
 void ReadLensFileOver(const LensFileArg& file, TOptSystem& target) {
-    if (file.kind == LensFileKind::Text) LoadLensTextFileOver(file.path, target);
+    if (file.kind == LensFileKind::Zmx) ImportZmxFile(file.path, ImportOptions(), target);
+    else if (file.kind == LensFileKind::Text) LoadLensTextFileOver(file.path, target);
     else LoadLensDataFileOver(file.path, target);
 }
 
 size_t WriteLensFile(const LensFileArg& file, const TOptSystem& sys) {
-    const std::vector<uint8_t> bytes = file.kind == LensFileKind::Text ? LensTextBytes(sys) : LensDataBytes(sys);
+    const std::vector<uint8_t> bytes =
+        file.kind == LensFileKind::Zmx    ? ZmxBytes(sys, &ShippedGlassLibrary(ProgramDirectory()))
+        : file.kind == LensFileKind::Text ? LensTextBytes(sys)
+                                          : LensDataBytes(sys);
     WriteWholeFileSafely(file.path, bytes);
     return bytes.size();
 }

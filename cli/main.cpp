@@ -32,7 +32,9 @@ const Command kCommands[] = {
     {"merge", "append the surfaces of B behind those of A, with the gap G between them (default 0)",
      "velm-cli merge [--text|--binary] A [--text|--binary] B [--text|--binary] OUT [--gap G] [--json]", RunMerge},
     {"glass", "a glass of a maker's catalogue (name, Abbe number, ten indices), or the catalogue's glass names",
-     "velm-cli glass HOYA|Ohara|schott|sumita|OldSchott|HIKARI [NAME] [--dir DIR] [--json]", RunGlass},
+     "velm-cli glass HOYA|Ohara|schott|sumita|OldSchott|HIKARI [NAME] [--dir DIR] [--json]\n"
+     "       velm-cli glass --agf FILE.agf [NAME] [--wavelength UM] [--json]",
+     RunGlass},
     {"curves", "longitudinal aberration curves: spherical aberration, sine condition, field curves, distortion, lateral colour",
      "velm-cli curves FILE [--angle A] [--json]", RunCurves},
     {"fans", "lateral aberration fans on the image surface for five field angles up to A",
@@ -50,12 +52,15 @@ const Command kCommands[] = {
      "velm-cli mtf FILE [--diffraction] [--freq 10,20,..] [--angle A | --height H] [--line L | --lines d,C,F "
      "[--weights 1,1,1]] [--grid N] [--pad P] [--defocus D] [--json]",
      RunMtf},
-    {"optimize", "spot-based optimisation of the curvatures, written as a lens data file",
-     "velm-cli optimize FILE -o OUT [--cycles N] [--method normal|qr] [--angle A] [--fix 2,5] [--damping D] "
-     "[--aberrations K] [--json]",
+    {"optimize", "optimisation for small spots (damped least squares, or the spot window's methods), written as a lens data file",
+     "velm-cli optimize FILE -o OUT [--method dls|normal|qr] [--cycles N] [--angle A] [--fix 2,5] "
+     "[--vary curvature,thickness,conic] [--fields 0,0.7,1] [--focal F] [--min-thickness T] [--min-back-focus B] "
+     "[--focus-last-space] [--damping D] [--aberrations K] [--json]",
      RunOptimize},
+    {"import", "read a Zemax .zmx lens file; --report lists the glasses, wavelengths, aperture and skipped commands",
+     "velm-cli import FILE.zmx [--report] [-o OUT] [--glass NAME=INDEX|NAME=GLASS] [--json]", RunImport},
     {"correct", "least-squares correction of the curvatures by the change table, written as a lens data file",
-     "velm-cli correct FILE -o OUT [--cycles N] [--method normal|qr] [--angle A] [--json]", RunCorrect},
+     "velm-cli correct FILE -o OUT [--cycles N] [--method normal|qr|dls] [--angle A] [--json]", RunCorrect},
 };
 
 void PrintHelp() {
@@ -99,6 +104,7 @@ int main(int argc, char** argv) {
 
     InstallMessageLog();
     try {
+        TakeGlassChoices(args);
         std::string out;
         {
             // Floating-point faults of the computation end the command with their message.

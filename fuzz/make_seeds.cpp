@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets from the example lens files and the
-// glass catalogues: make_seeds TOP_DIR OUT_DIR fills OUT_DIR/{lensdata,lenstext,glass,number}.
+// glass catalogues: make_seeds TOP_DIR OUT_DIR fills OUT_DIR/{lensdata,lenstext,glass,number,zmx,agf}.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path top = argv[1], out = argv[2];
-    for (const char* kind : {"lensdata", "lenstext", "glass", "number"}) fs::create_directories(out / kind);
+    for (const char* kind : {"lensdata", "lenstext", "glass", "number", "zmx", "agf"}) fs::create_directories(out / kind);
     std::set<std::string> numbers = {"0", "-0", "1.5", "  12  ", "+.5e+3", "1e4000", "-1e100", "1E-4951",
                                      "1.18973149535723E+4932", "3.64519953188247E-4951", "123456789012345678901",
                                      "-9223372036854775808", "INFINITY", "nan", "0x10", "1,5", "1.5 rest\tof line",
@@ -76,12 +77,31 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The real .zmx files of examples/zmx, and the start of each maker's AGF catalogue
+    // (an even number of bytes, so that the UTF-16 ones stay whole characters).
+    size_t zmxFiles = 0;
+    for (const auto& entry : fs::directory_iterator(top / "examples" / "zmx")) {
+        std::string ext = entry.path().extension().string();
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (ext != ".zmx") continue;
+        fs::copy_file(entry.path(), out / "zmx" / entry.path().filename(), fs::copy_options::overwrite_existing);
+        ++zmxFiles;
+    }
+    for (const auto& entry : fs::directory_iterator(top / "data")) {
+        std::string ext = entry.path().extension().string();
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (ext != ".agf") continue;
+        const std::vector<uint8_t> bytes = ReadWholeFile(entry.path().string());
+        Write(out / "agf" / entry.path().filename(), AsString({bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 6000)}));
+    }
+
     int k = 0;
     for (const std::string& n : numbers) {
         char name[32];
         std::snprintf(name, sizeof name, "n%03d", k++);
         Write(out / "number" / name, n);
     }
-    std::printf("seeds: %zu examples, %zu catalogues, %d numbers\n", examples.size(), std::size(GlassCatalogues), k);
+    std::printf("seeds: %zu examples, %zu catalogues, %d numbers, %zu .zmx files\n", examples.size(),
+                std::size(GlassCatalogues), k, zmxFiles);
     return 0;
 }

@@ -41,6 +41,8 @@
 
 #include "analysis/DiffractionForm.h"
 
+#include "editors/ScalingForm.h"
+
 namespace velm {
 
 void RefreshAll() {
@@ -91,7 +93,11 @@ void ReinitialisationList() {
     if (w.DiffractionForm) w.DiffractionForm->FormCreate();
 }
 
-void FullRefresh() {
+namespace {
+
+// The refresh of a system changed as a whole; an undo keeps what the user typed
+// into the correction window's change table, which its "クリア" would throw away.
+void RefreshWholeSystem(bool clearCorrection) {
     [[maybe_unused]] WindowRegistry& w = Windows();
     RefreshAll();
     ParAxialShowAll();
@@ -104,10 +110,20 @@ void FullRefresh() {
     if (w.D3Vew) w.D3Vew->FormCreate();
 
     // TLSMForm::Button6Click ("クリア") joins here:
-    if (w.LSMForm) w.LSMForm->Button6Click();
+    if (w.LSMForm && clearCorrection) w.LSMForm->Button6Click();
 
     // TSPCForm::Button1Click ("データのセット") joins here:
     if (w.SPCForm) w.SPCForm->Button1Click();
+}
+
+}  // namespace
+
+void FullRefresh() { RefreshWholeSystem(true); }
+
+void RefreshAfterUndo() {
+    RefreshWholeSystem(false);
+    if (TFormVELM* main = Windows().FormVELM)
+        for (TScalingForm* f : main->findChildren<TScalingForm*>()) f->FormCreate();
 }
 
 void RefreshAfterSurfaceChange() {

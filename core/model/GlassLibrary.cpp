@@ -1,0 +1,104 @@
+#include "model/GlassLibrary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "model/ClassicGlassTable.h"
+#include "model/LensDataFile.h"
+#include "model/SpectralLines.h"
+#include "platform/ForeignText.h"
+#include "platform/Sjis.h"
+
+namespace velm {
+
+const ShippedCatalogueFile ShippedCatalogueFiles[6] = {
+    {"SCHOTT.agf", "SCHOTT"}, {"OHARA.AGF", "OHARA"},     {"HOYA.agf", "HOYA"},
+    {"SUMITA.agf", "SUMITA"}, {"NIKON-HIKARI.agf", "NIKON-HIKARI"}, {"schott.rtgl", "SCHOTT-CLASSIC"}};
+
+GlassLibrary::GlassLibrary(const std::string& dir) {
+    for (const ShippedCatalogueFile& f : ShippedCatalogueFiles) {
+        const std::string path = (std::filesystem::path(dir) / f.FileName).string();
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            Missing.push_back(f.FileName);
+            continue;
+        }
+        AgfCatalogue cat = std::string(f.Name) == "SCHOTT-CLASSIC" ? ReadClassicGlassTable(ReadWholeFile(path), path)
+                                                                   : LoadAgfFile(path);
+        cat.Name = f.Name;
+        catalogues_.push_back(std::move(cat));
+    }
+}
+
+void GlassLibrary::Add(AgfCatalogue catalogue) { catalogues_.push_back(std::move(catalogue)); }
+
+std::vector<const AgfCatalogue*> GlassLibrary::Named(const std::string& name) const {
+    std::string key = UpperAscii(name);
+    std::vector<const AgfCatalogue*> found;
+    if (key == "HIKARI" || key == "NIKON") key = "NIKON-HIKARI";
+    for (const AgfCatalogue& c : catalogues_)
+        if (c.Name == key || (key == "SCHOTT" && c.Name == "SCHOTT-CLASSIC")) found.push_back(&c);
+    return found;
+}
+
+GlassLibrary::Match GlassLibrary::Find(const std::string& name, const std::vector<std::string>& preferred) const {
+    std::vector<const AgfCatalogue*> order;
+    for (const std::string& p : preferred)
+        for (const AgfCatalogue* c : Named(p))
+            if (std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
+    for (const AgfCatalogue& c : catalogues_)
+        if (std::find(order.begin(), order.end(), &c) == order.end()) order.push_back(&c);
+    for (const AgfCatalogue* c : order)
+        if (const AgfGlass* g = c->Find(name)) return {g, c, false};
+    for (const AgfCatalogue* c : order)
+        if (const AgfGlass* g = c->FindIgnoringCase(name)) return {g, c, true};
+    return {};
+}
+
+const GlassLibrary& ShippedGlassLibrary(const std::string& dir) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<GlassLibrary>> cache;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::unique_ptr<GlassLibrary>& slot = cache[dir];
+    if (!slot) slot = std::make_unique<GlassLibrary>(dir);
+    return *slot;
+}
+
+bool LineMayStayEmpty(const AgfGlass& glass, int line) {
+    constexpr int kH = 5, kI = 6;
+    return (line == kH || line == kI) && !glass.InRange(LineWavelengthMicrons[line]);
+}
+
+bool FillMediumAtLines(const AgfGlass& glass, TOpticalMedium& medium) {
+    Real wavelengths[10];
+    for (int line = 0; line < 10; ++line)
+        wavelengths[line] = LineMayStayEmpty(glass, line) ? std::numeric_limits<Real>::quiet_NaN() : LineWavelengthMicrons[line];
+    TOpticalMedium filled;
+    filled.Assign(medium);
+    for (int line = 0; line < 10; ++line)
+        if (LineMayStayEmpty(glass, line)) filled.Index[line] = 1.0L;
+    if (!FillMediumFromGlass(glass, wavelengths, filled)) return false;
+    medium.Assign(filled);
+    return true;
+}
+
+bool FillMediumFromGlass(const AgfGlass& glass, const Real wavelengthsUm[10], TOpticalMedium& medium) {
+    Real n[10];
+    for (int line = 0; line < 10; ++line) {
+        n[line] = medium.Index[line];
+        if (std::isnan(wavelengthsUm[line])) continue;
+        n[line] = glass.Index(wavelengthsUm[line]);
+        if (std::isnan(n[line])) return false;
+    }
+    medium.GlassName = TruncateSjis(Utf8ToSjis(glass.Name), 255);
+    medium.AbbeNumber = glass.Vd;
+    for (int line = 0; line < 10; ++line) medium.Index[line] = n[line];
+    return true;
+}
+
+}  // namespace velm

@@ -1,0 +1,469 @@
+// Importing Zemax .zmx files: the eleven real files of examples/zmx against the
+// first-order values computed independently of VELM (examples/zmx/expected.json), the
+// traps each file holds, what the importer must refuse, and the .zmx writer's round trip.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "analysis/ZmxImport.h"
+#include "model/LensDataFile.h"
+#include "model/ZmxReader.h"
+#include "model/ZmxWriter.h"
+#include "platform/Sjis.h"
+#include "trace/Paraxial.h"
+
+using namespace velm;
+
+namespace {
+
+const std::string kZmx = std::string(VELM_EXAMPLES_DIR) + "/zmx/";
+
+std::unique_ptr<TOptSystem> NewSystem() {
+    auto s = std::make_unique<TOptSystem>();
+    s->Clear();
+    return s;
+}
+
+ZmxImportOptions Options(std::vector<ZmxImportOptions::GlassChoice> choices = {}) {
+    return {VELM_DATA_DIR, nullptr, std::move(choices)};
+}
+
+struct Imported {
+    std::unique_ptr<TOptSystem> sys = NewSystem();
+    ImportReport report;
+};
+
+Imported Import(const std::string& file, std::vector<ZmxImportOptions::GlassChoice> choices = {}) {
+    Imported r;
+    r.report = ImportZmxFile(kZmx + file, Options(std::move(choices)), *r.sys);
+    return r;
+}
+
+Imported ImportText(const std::string& text, std::vector<ZmxImportOptions::GlassChoice> choices = {}) {
+    Imported r;
+    r.report = ImportZmx(std::vector<uint8_t>(text.begin(), text.end()), "test.zmx", Options(std::move(choices)), *r.sys);
+    return r;
+}
+
+// Focal length and back focus with the object at infinity (the system keeps its own object).
+struct FirstOrder {
+    Real efl, bfl;
+};
+FirstOrder AtInfinity(const TOptSystem& sys) {
+    auto copy = NewSystem();
+    auto scratch = NewSystem();
+    copy->Assign(sys);
+    copy->ObjectDistance = InfiniteObjectDistance;
+    EXPECT_TRUE(ComputeParaxial(*copy, *scratch));
+    return {copy->FocalLength[0], copy->BackFocus[0]};
+}
+
+struct ExpectedFile {
+    const char* file;
+    std::vector<ZmxImportOptions::GlassChoice> choices;
+    double efl, eflTol, bfl, bflTol, epd, epdTol, image, imageTol;
+    // Glass after each file surface with the maker's index at the primary wavelength.
+    std::vector<std::pair<int, double>> indices;
+};
+
+// From examples/zmx/expected.json: value and tolerance of EFL, BFL, EPD and the paraxial
+// image distance, and n_maker_agf of each glass (B270 as its stand-in index, L-TIM28_MOLD
+// as OHARA's L-TIM28).
+const ExpectedFile kExpected[] = {
+    {"AC254-100-A.zmx", {}, 100.06984064409427, 1.0006984e-4, 97.16365427935395, 9.716365e-5, 22.86, 2.286e-5,
+     97.16365427935395, 9.716365e-5, {{1, 1.5167984379050088}, {2, 1.6726934618905656}}},
+    {"ACL3026U-Zemax(ZMX).zmx", {{"B270", "1.523028344"}}, 25.9089209042063, 2.59089e-3, 18.095540381460822,
+     1.80955e-3, 27.0, 2.7e-5, 18.095540381460822, 1.80955e-3, {{2, 1.523028344}}},
+    {"AL1210-A.zmx", {}, 10.001338677699323, 1.0001339e-5, 7.6095273374787284, 7.609527e-6, 11.25, 1.125e-5,
+     7.6095273374787284, 7.609527e-6, {{1, 1.7768959986651893}}},
+    {"HoO-V2C18Ex03.zmx", {}, 80.09343065693426, 8.009343e-5, 24.035036496350344, 2.4035036e-5, 20.023357664233565,
+     2.0023358e-5, 24.035036496350344, 2.4035036e-5, {}},
+    {"LA1050-A.zmx", {}, 99.65200399747759, 9.9652e-5, 93.26354805115966, 9.326355e-5, 45.72, 4.572e-5,
+     93.26354805115966, 9.326355e-5, {{1, 1.5167984379050088}}},
+    {"LC1054-A.zmx", {}, -24.88397614383609, 2.4883976e-5, -26.861826282015013, 2.6861826e-5, 10.25054069291,
+     1.0250541e-5, -26.861826282015013, 2.6861826e-5, {{1, 1.5167984379050088}}},
+    {"lens1.zmx", {}, 24.99067049495028, 2.499067e-5, 18.80560689437068, 1.8805607e-5, 8.333333969116211, 8.333334e-6,
+     18.80560689437068, 1.8805607e-5, {{1, 1.620409965080894}, {3, 1.64768977457945}, {6, 1.6910020663241183}}},
+    {"MAP1030100-A.zmx", {}, 24.203543840832484, 2.4203544e-5, 16.429245846982237, 1.6429246e-5, 22.0, 2.2e-5,
+     95.7684686562331, 9.576847e-5,
+     {{1, 1.8051801846158335}, {2, 1.670029827754852}, {5, 1.5168000345005885}, {6, 1.6726974920306559}}},
+    {"US00583336-2-scaled.zmx", {}, 49.38897584676333, 4.938898e-5, 41.600511904499996, 4.160051e-5,
+     10.975327965947407, 1.0975328e-5, 41.600511904499996, 4.160051e-5,
+     {{2, 1.5725001213862162}, {5, 1.5795593558767338}, {8, 1.5795593558767338}, {11, 1.5725001213862162}}},
+    {"US08427765-1.ZMX", {{"L-TIM28_MOLD", "L-TIM28"}}, 30.805689090641824, 0.15402844545320912,
+     21.447226401072683, 0.10723613200536342, 14.669375757448487, 0.07334687878724243, 21.447226401072683,
+     0.10723613200536342,
+     {{1, 1.6968000126145812}, {3, 1.6894794923778629}, {6, 1.7847198458559292}, {8, 1.804199551815554},
+      {10, 1.8829998199437255}}},
+    {"zmax_49270.zmx", {}, 4.50119966408577, 4.5012e-6, 2.993204703089705, 2.993205e-6, 3.0, 3e-6, 2.993204703089705,
+     2.993205e-6, {{1, 1.6511281583389918}, {2, 1.8051741184501493}}},
+};
+
+// The VELM medium after a file surface: the same number unless a coordinate break was folded.
+const TOpticalMedium& MediumAfterFileSurface(const Imported& r, int fileSurface) {
+    for (const ImportReport::GlassSource& g : r.report.Glasses)
+        if (g.FileSurface == fileSurface) return r.sys->Medium(g.Medium);
+    throw std::runtime_error("no glass after surface " + std::to_string(fileSurface));
+}
+
+bool HasNote(const ImportReport& r, const std::string& part) {
+    for (const std::string& n : r.Notes)
+        if (n.find(part) != std::string::npos) return true;
+    return false;
+}
+
+int SkippedCount(const ImportReport& r, const std::string& command) {
+    for (const ImportReport::SkippedCommand& s : r.Skipped)
+        if (s.Command == command) return s.Count;
+    return 0;
+}
+
+std::string Refusal(const std::string& text) {
+    try {
+        ImportText(text);
+    } catch (const EImportRefused& e) {
+        return e.what();
+    }
+    return "(imported)";
+}
+
+// A one-lens file around the surface lines given.
+std::string OneLens(const std::string& surface1, const std::string& head = "ENPD 10\n") {
+    return "MODE SEQ\nUNIT MM\n" + head +
+           "WAVM 1 0.5875618 1\nPWAV 1\nSURF 0\n  DISZ INFINITY\nSURF 1\n  STOP\n" + surface1 +
+           "  DISZ 5\n  GLAS N-BK7\n  DIAM 10\nSURF 2\n  CURV -0.01\n  DISZ 90\n  DIAM 10\nSURF 3\n";
+}
+
+}  // namespace
+
+TEST(ZmxImport, ElevenRealFilesGiveTheIndependentFirstOrderValues) {
+    for (const ExpectedFile& e : kExpected) {
+        SCOPED_TRACE(e.file);
+        const Imported r = Import(e.file, e.choices);
+        const FirstOrder f = AtInfinity(*r.sys);
+        EXPECT_NEAR(f.efl, e.efl, e.eflTol);
+        EXPECT_NEAR(f.bfl, e.bfl, e.bflTol);
+        EXPECT_NEAR(r.sys->BeamDiameter, e.epd, e.epdTol);
+        EXPECT_NEAR(r.sys->BackFocus[0], e.image, e.imageTol);  // the paraxial image of the file's own object
+        for (const auto& [surface, n] : e.indices)
+            EXPECT_NEAR(std::fabs(MediumAfterFileSurface(r, surface).Index[0]), n, 1e-9) << "surface " << surface;
+        // The import's paraxial results stay in the system, as after a file is opened.
+        if (r.sys->ObjectAtInfinity()) {
+            EXPECT_EQ(r.sys->FocalLength[0], f.efl);
+        }
+    }
+}
+
+TEST(ZmxImport, GlassesInNoCatalogueAreRefusedByNameUntilGiven) {
+    struct Case {
+        const char* file;
+        const char* glass;
+        int surface;
+    } cases[] = {{"ACL3026U-Zemax(ZMX).zmx", "B270", 2}, {"US08427765-1.ZMX", "L-TIM28_MOLD", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto target = NewSystem();
+        target->SystemName = "untouched";
+        try {
+            ImportZmxFile(kZmx + c.file, Options(), *target);
+            ADD_FAILURE() << "imported with the placeholder numbers of its GLAS line";
+        } catch (const EUnknownGlass& e) {
+            ASSERT_EQ(e.Glasses.size(), 1u);
+            EXPECT_EQ(e.Glasses[0].Name, c.glass);
+            EXPECT_EQ(e.Glasses[0].FileSurface, c.surface);
+            EXPECT_NE(std::string(e.what()).find(c.glass), std::string::npos);
+            EXPECT_NE(std::string(e.what()).find("--glass"), std::string::npos);
+        }
+        EXPECT_EQ(target->SystemName, "untouched");  // all or nothing
+    }
+    // A choice that names no glass, or a number that is no index, is refused too.
+    EXPECT_THROW(Import("ACL3026U-Zemax(ZMX).zmx", {{"B270", "NO-SUCH-GLASS"}}), EImportRefused);
+    EXPECT_THROW(Import("ACL3026U-Zemax(ZMX).zmx", {{"B270", "0.5"}}), EImportRefused);
+    const Imported r = Import("ACL3026U-Zemax(ZMX).zmx", {{"B270", "N-BK7"}});
+    EXPECT_NEAR(std::fabs(r.sys->Medium(2).Index[0]), 1.5168L, 1e-4);
+    EXPECT_EQ(r.report.Glasses[0].Source, "glass given: N-BK7 (SCHOTT)");
+}
+
+TEST(ZmxImport, TheTrapsOfTheRealFiles) {
+    // Encodings and line ends; the diameter sign of an ISO-8859-1 name becomes a phi.
+    const Imported acl = Import("ACL3026U-Zemax(ZMX).zmx", {{"B270", "1.523"}});
+    EXPECT_EQ(acl.report.Encoding, "UTF-16LE");
+    EXPECT_EQ(acl.sys->WavelengthCount, 1);  // 24 WAVM lines, FTYP says one is used
+    const Imported al = Import("AL1210-A.zmx");
+    EXPECT_EQ(al.report.Encoding, "ISO-8859-1");
+    EXPECT_NE(SjisToUtf8(al.sys->SystemName).find("\xCF\x86" "12.5 mm"), std::string::npos);
+    EXPECT_EQ(Import("lens1.zmx").report.LineEnds, "LF");
+    const Imported edmund = Import("zmax_49270.zmx");  // no TYPE lines, blank lines inside surfaces
+    EXPECT_EQ(edmund.report.Encoding, "UTF-16LE");
+    EXPECT_EQ(edmund.sys->GetSurfaceCount(), 3);
+
+    // 780 nm is slot 1 on line 0 with its own label; 0.5876 um is labelled d with its own indices.
+    ASSERT_EQ(al.report.Wavelengths.size(), 1u);
+    EXPECT_EQ(al.sys->GetLineName(1), "n780");
+    EXPECT_EQ(al.report.Wavelengths[0].Line, 0);
+    const Imported la = Import("LA1050-A.zmx");
+    EXPECT_EQ(la.sys->WavelengthCount, 3);
+    EXPECT_EQ(la.sys->GetLineName(1), "nd");
+    EXPECT_EQ(la.sys->GetLineName(2), "nC");
+    EXPECT_EQ(la.sys->GetLineName(3), "nF");
+    EXPECT_TRUE(HasNote(la.report, "0.5876 um is labelled \"nd\""));
+    EXPECT_NEAR(la.sys->Medium(1).Index[0], 1.5167984379050088L, 1e-12);  // not the d line's 1.51680003
+
+    // Commands without optical effect are listed with their counts.
+    for (const char* c : {"COAT", "FLAP", "POPS", "SLAB", "HIDE", "MIRR", "TOL", "GSTD", "NSCD", "COFN"})
+        EXPECT_GT(SkippedCount(la.report, c), 0) << c;
+    EXPECT_EQ(SkippedCount(la.report, "HIDE"), 4);
+    for (const char* c : {"DBDT", "MEMA", "OEMA"}) EXPECT_GT(SkippedCount(edmund.report, c), 0) << c;
+
+    // SF5 is SCHOTT's SF5, not N-SF5.
+    const Imported ac = Import("AC254-100-A.zmx");
+    EXPECT_EQ(ac.report.Glasses[1].Name, "SF5");
+    EXPECT_EQ(ac.report.Glasses[1].Source, "SCHOTT (SCHOTT.agf)");
+
+    // Two mirrors: the space between them has negative indices, the image space positive.
+    const Imported tele = Import("HoO-V2C18Ex03.zmx");
+    ASSERT_EQ(tele.sys->GetSurfaceCount(), 3);
+    EXPECT_EQ(tele.sys->Medium(2).Index[0], -1);
+    EXPECT_EQ(tele.sys->Medium(2).Thickness, -16);
+    EXPECT_EQ(tele.sys->Medium(3).Index[0], 1);
+    EXPECT_EQ(tele.sys->StopSurface, 2);
+    EXPECT_EQ(tele.sys->Surface(2).Conic, 0);  // CONI -1: a paraboloid
+    EXPECT_NEAR(tele.sys->Surface(3).Conic, 1 - 3.236L, 1e-15);
+
+    // Even aspheres: PARM k is the r^(2k) term, traced by the tangent-plane method.
+    const TOpticalSurface& asphere = acl.sys->Surface(2);
+    EXPECT_EQ(asphere.AsphericKind, 1);
+    EXPECT_EQ(asphere.AsphericTermCount, 2);
+    EXPECT_EQ(asphere.AsphericCoef[2], 5.513E-6L);
+    EXPECT_EQ(asphere.TraceMethod, 1);
+    EXPECT_NEAR(asphere.Conic, 1 - 0.6301L, 1e-15);
+
+    // A finite object, FNUM apertures and real-image-height fields.
+    const Imported pair = Import("MAP1030100-A.zmx");
+    EXPECT_NEAR(pair.sys->ObjectDistance, -22.35418869071L, 1e-12);
+    const Imported gauss = Import("US00583336-2-scaled.zmx");
+    EXPECT_NE(gauss.report.Aperture.find("FNUM 4.5"), std::string::npos);
+    EXPECT_NE(gauss.report.Field.find("up to -24 degrees"), std::string::npos);  // VELM's sign
+    const Imported patent = Import("US08427765-1.ZMX", {{"L-TIM28_MOLD", "L-TIM28"}});
+    EXPECT_NE(patent.report.Field.find("real image height: 0 8 13.6 mm"), std::string::npos);
+    EXPECT_TRUE(HasNote(patent.report, "GCAT RPO"));
+    // lens1 has no DIAM at all: every surface gets one passing the beam and the 12 degree field.
+    const Imported triplet = Import("lens1.zmx");
+    for (int k = 1; k <= triplet.sys->GetSurfaceCount(); ++k) EXPECT_GT(triplet.sys->Surface(k).Diameter, 4) << k;
+    EXPECT_TRUE(HasNote(triplet.report, "passes the axial beam and the largest field"));
+}
+
+TEST(ZmxImport, WavelengthsTakeTheirLinesOrTheNearestFreeOne) {
+    const Imported r = ImportText(
+        "FTYP 0 0 1 4\nWAVM 1 0.4861327 1\nWAVM 2 0.55 1\nWAVM 3 1.064 1\nWAVM 4 0.6562725 1\nPWAV 2\nENPD 10\n"
+        "SURF 0\n DISZ INFINITY\nSURF 1\n STOP\n CURV 0.02\n DISZ 4\n GLAS N-BK7\n DIAM 8\nSURF 2\n DISZ 50\n DIAM 8\nSURF 3\n");
+    ASSERT_EQ(r.sys->WavelengthCount, 4);
+    // Primary 550 nm on line 0 (d); F and C on their own lines; 1064 nm on the free line 3 (g).
+    EXPECT_EQ(r.sys->GetLineName(1), "n550");
+    EXPECT_EQ(r.sys->GetLineName(2), "nC");
+    EXPECT_EQ(r.sys->GetLineName(3), "nF");
+    EXPECT_EQ(r.sys->GetLineName(4), "n1064");
+    EXPECT_EQ(r.sys->LastLine, 3);
+    const TOpticalMedium& glass = r.sys->Medium(1);
+    const auto& bk7 = *ShippedGlassLibrary(VELM_DATA_DIR).Find("N-BK7").Glass;
+    EXPECT_EQ(glass.Index[0], bk7.Index(0.55L));
+    EXPECT_EQ(glass.Index[1], bk7.Index(0.6562725L));
+    EXPECT_EQ(glass.Index[3], bk7.Index(1.064L));
+    EXPECT_EQ(glass.Index[4], bk7.Index(0.546074L));  // lines not in use: the glass at the line itself
+    EXPECT_EQ(WavelengthOfSlotLabel("n1064"), 1.064L);
+    EXPECT_EQ(WavelengthOfSlotLabel("nF"), 0.4861327L);
+    EXPECT_TRUE(std::isnan(WavelengthOfSlotLabel("blue")));
+}
+
+TEST(ZmxImport, WhatVelmCannotHoldIsRefusedNamingTheSurfaceAndCommand) {
+    const struct {
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {"ENPD 10\nSURF 0\nSURF 1\n STOP\n CURV 0.02\n DISZ 3\n GLAS N-BK7\nSURF 2\n TYPE COORDBRK\n PARM 3 5\n"
+         "SURF 3\n DISZ 50\nSURF 4\n",
+         "surface 2: COORDBRK with a tilt"},
+        {OneLens("  TYPE COORDBRK\n"), "surface 1: STOP on a coordinate break"},
+        {OneLens("  TYPE DGRATING\n  PARM 1 0.5\n"), "surface 1: TYPE DGRATING: a diffraction grating"},
+        {OneLens("  TYPE PARAXIAL\n  PARM 1 50\n"), "surface 1: TYPE PARAXIAL: a paraxial"},
+        {OneLens("  TYPE ODDASPH\n  PARM 1 0.001\n"), "surface 1: ODDASPH with a first-order term (PARM 1"},
+        {OneLens("  TYPE TOROIDAL\n  CONI -1\n  PARM 1 20\n"), "surface 1: TOROIDAL with a conic"},
+        {OneLens("  TYPE TOROIDAL\n  PARM 1 20\n  PARM 3 1e-5\n"), "surface 1: TOROIDAL with polynomial terms (PARM 3"},
+        {OneLens("  TYPE GRID_SAG\n"), "surface 1: TYPE GRID_SAG"},
+        {OneLens("  IGNR 1\n"), "surface 1: IGNR"},
+        {OneLens("", "MODE NSC\n"), "MODE NSC: a non-sequential file"},
+        {OneLens("", "ENPD 10\nMNUM 2 1\n"), "MNUM 2: a multi-configuration file"},
+        {OneLens("", "UNIT FURLONG\n"), "UNIT FURLONG: unknown lens unit"},
+        {OneLens("", "FNUM 0\n"), "FNUM 0: the aperture must be greater than 0"},
+        {OneLens("", "OBNA 0.1\n"), "OBNA 0.1: an object-space NA needs an object at a finite distance"},
+        {OneLens("  CURV 0.5\n", "ENPD 100\n"), "the marginal ray of an entrance pupil of 100 mm does not pass"},
+        {"MODE SEQ\nSURF 0\nSURF 2\n", "surfaces must be numbered 0, 1, 2"},
+        {"MODE SEQ\nNAME only a name\n", "no SURF: not a lens file"},
+        {"", "no SURF"},
+        {"SURF 0\nSURF 1\n", "no surface between the object and the image"},
+        {"WAVM 1 -2 1\nSURF 0\nSURF 1\nSURF 2\n", "WAVM 1: -2 is not a wavelength"},
+    };
+    for (const auto& c : cases) {
+        const std::string message = Refusal(c.text);
+        EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+    }
+}
+
+TEST(ZmxImport, GarbageAndTruncatedFilesEndWithAMessage) {
+    const std::vector<uint8_t> real = ReadWholeFile(kZmx + "US00583336-2-scaled.zmx");
+    int imported = 0, refused = 0;
+    for (size_t cut = 0; cut < real.size(); cut += 97) {
+        auto sys = NewSystem();
+        try {
+            ImportZmx(std::vector<uint8_t>(real.begin(), real.begin() + cut), "cut.zmx", Options(), *sys);
+            ++imported;
+        } catch (const VelmError&) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(imported, 0);  // cut after its last surface, the file is still a lens
+    std::vector<uint8_t> noise(4096);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>((i * 7919u) >> 3);
+    auto sys = NewSystem();
+    EXPECT_THROW(ImportZmx(noise, "noise.zmx", Options(), *sys), EImportRefused);
+}
+
+TEST(ZmxImport, SurfaceKindsUnitsAndCoordinateBreaksVelmCanHold) {
+    // Inches: every length in millimetres, aspheric coefficients with their powers of the unit.
+    const Imported mm = ImportText(OneLens("  TYPE EVENASPH\n  CURV 0.02\n  PARM 1 0.001\n  PARM 2 1e-6\n"));
+    const Imported in = ImportText(
+        "UNIT IN\nENPD " + std::to_string(10 / 25.4) +
+        "\nWAVM 1 0.5875618 1\nSURF 0\n DISZ INFINITY\nSURF 1\n STOP\n TYPE EVENASPH\n CURV " + std::to_string(0.02 * 25.4) +
+        "\n PARM 1 " + std::to_string(0.001 * 25.4) + "\n PARM 2 " + std::to_string(1e-6 * std::pow(25.4, 3)) +
+        "\n DISZ " + std::to_string(5 / 25.4) + "\n GLAS N-BK7\n DIAM " + std::to_string(10 / 25.4) +
+        "\nSURF 2\n CURV " + std::to_string(-0.01 * 25.4) + "\n DISZ " + std::to_string(90 / 25.4) + "\n DIAM " +
+        std::to_string(10 / 25.4) + "\nSURF 3\n");
+    EXPECT_EQ(in.report.UnitScale, 25.4L);
+    EXPECT_NEAR(in.sys->FocalLength[0], mm.sys->FocalLength[0], 1e-4);
+    EXPECT_NEAR(in.sys->Surface(1).AsphericCoef[2], 1e-6L, 1e-11);
+    EXPECT_NEAR(in.sys->Medium(1).Thickness, 5, 1e-5);
+
+    // Odd aspheres: PARM k is the r^k term, VELM's odd term k - 1.
+    const Imported odd = ImportText(OneLens("  TYPE ODDASPH\n  CURV 0.02\n  PARM 2 0.001\n  PARM 3 2e-5\n"));
+    EXPECT_EQ(odd.sys->Surface(1).AsphericKind, 2);
+    EXPECT_EQ(odd.sys->Surface(1).AsphericCoef[1], 0.001L);
+    EXPECT_EQ(odd.sys->Surface(1).AsphericCoef[2], 2e-5L);
+
+    // Toroids: radius of rotation only, curvature only, and both.
+    const struct {
+        const char* lines;
+        int kind;
+        Real curvature, cylinder;
+    } tori[] = {{"  TYPE TOROIDAL\n  PARM 1 50\n", 2, 0, 0.02L},
+                {"  TYPE TOROIDAL\n  CURV 0.02\n  PARM 1 0\n", 1, 0.02L, 0},
+                {"  TYPE TOROIDAL\n  CURV 0.02\n  PARM 1 40\n", 3, 0.02L, 0.025L}};
+    for (const auto& t : tori) {
+        const Imported r = ImportText(OneLens(t.lines));
+        const TOpticalSurface& s = r.sys->Surface(1);
+        EXPECT_EQ(s.CylinderKind, t.kind);
+        EXPECT_EQ(s.Curvature, t.curvature);
+        EXPECT_EQ(s.CylinderCurvature, t.cylinder);
+        EXPECT_EQ(s.CylinderTiltCos, 1);
+    }
+
+    // A decentring coordinate break becomes the next surface's axis shift (the file's x is
+    // VELM's Z); its thickness joins the gap; one without decentre is simply left out.
+    const Imported cb = ImportText(
+        "ENPD 10\nSURF 0\n DISZ INFINITY\nSURF 1\n STOP\n CURV 0.02\n DISZ 3\n GLAS N-BK7\n DIAM 10\n"
+        "SURF 2\n TYPE COORDBRK\n PARM 1 0.5\n PARM 2 -0.25\n DISZ 2\nSURF 3\n TYPE COORDBRK\n DISZ 1\n"
+        "SURF 4\n CURV -0.01\n DISZ 90\n DIAM 10\nSURF 5\n");
+    ASSERT_EQ(cb.sys->GetSurfaceCount(), 2);
+    EXPECT_EQ(cb.sys->Medium(1).Thickness, 6);
+    EXPECT_EQ(cb.sys->Surface(2).AxisShiftOn, 1);
+    EXPECT_EQ(cb.sys->Surface(2).AxisShift.z, 0.5L);
+    EXPECT_EQ(cb.sys->Surface(2).AxisShift.y, -0.25L);
+    EXPECT_EQ(cb.sys->NonCoaxial, 1);
+    EXPECT_EQ(cb.report.Glasses[0].FileSurface, 1);
+
+    // A glass found nowhere with real numbers on its GLAS line: a model glass through nd and vd.
+    const Imported model = ImportText(
+        "ENPD 10\nWAVM 1 0.5875618 1\nWAVM 2 0.6562725 1\nWAVM 3 0.4861327 1\nFTYP 0 0 1 3\nSURF 0\n DISZ INFINITY\n"
+        "SURF 1\n STOP\n CURV 0.02\n DISZ 4\n GLAS MYGLASS 0 0 1.6 40 0\n DIAM 10\nSURF 2\n DISZ 60\n DIAM 10\nSURF 3\n");
+    const TOpticalMedium& m = model.sys->Medium(1);
+    EXPECT_NEAR(m.Index[0], 1.6L, 1e-15);
+    EXPECT_NEAR((m.Index[0] - 1) / (m.Index[2] - m.Index[1]), 40, 1e-12);
+    EXPECT_NE(model.report.Glasses[0].Source.find("model glass"), std::string::npos);
+    // The FLOA aperture keeps the stop's own size.
+    const Imported floa = ImportText(OneLens("  CURV 0.02\n", "FLOA\n"));
+    EXPECT_EQ(floa.sys->Surface(1).Diameter, 20);
+    EXPECT_EQ(floa.sys->BeamDiameter, 20);
+}
+
+// Written as .zmx and read back, a system gives the same first-order data.
+TEST(ZmxImport, WrittenAndReadBackTheFirstOrderDataStayTheSame) {
+    std::vector<std::unique_ptr<TOptSystem>> systems;
+    for (const char* lns : {"singlet.lns", "achromat.lns", "cooke-triplet.lns", "double-gauss.lns"}) {
+        systems.push_back(NewSystem());
+        LoadLensDataFile(std::string(VELM_EXAMPLES_DIR) + "/" + lns, *systems.back());
+    }
+    for (const ExpectedFile& e : kExpected) systems.push_back(std::move(Import(e.file, e.choices).sys));
+    // Kinds of surface beyond the files: odd asphere, toric, axis shift, a finite object.
+    systems.push_back(std::move(ImportText(OneLens("  TYPE ODDASPH\n  CURV 0.02\n  PARM 2 0.001\n  PARM 5 -3e-7\n")).sys));
+    systems.push_back(std::move(ImportText(OneLens("  TYPE TOROIDAL\n  CURV 0.02\n  PARM 1 40\n")).sys));
+    systems.push_back(std::move(ImportText(
+        "ENPD 10\nSURF 0\n DISZ 200\nSURF 1\n STOP\n CURV 0.02\n DISZ 3\n GLAS N-BK7\n DIAM 10\n"
+        "SURF 2\n TYPE COORDBRK\n PARM 2 0.3\n DISZ 0\nSURF 3\n CURV -0.01\n DISZ 90\n DIAM 10\nSURF 4\n").sys));
+
+    const GlassLibrary& library = ShippedGlassLibrary(VELM_DATA_DIR);
+    for (size_t i = 0; i < systems.size(); ++i) {
+        SCOPED_TRACE(i);
+        TOptSystem& before = *systems[i];
+        auto scratch = NewSystem();
+        ASSERT_TRUE(ComputeParaxial(before, *scratch));
+        auto after = NewSystem();
+        ImportZmx(ZmxBytes(before, &library), "back.zmx", Options(), *after);
+        ASSERT_TRUE(ComputeParaxial(*after, *scratch));
+        EXPECT_EQ(after->GetSurfaceCount(), before.GetSurfaceCount());
+        EXPECT_EQ(after->StopSurface, before.StopSurface);
+        EXPECT_EQ(after->WavelengthCount, before.WavelengthCount);
+        auto same = [](Real a, Real b) { return std::fabs(a - b) <= 1e-12L * std::max<Real>(1, std::fabs(a)); };
+        for (int line = 0; line <= before.LastLine; ++line) {
+            const Real* pairs[][2] = {{before.FocalLength, after->FocalLength},   {before.BackFocus, after->BackFocus},
+                                      {before.FrontFocus, after->FrontFocus},     {before.ImagePrincipal, after->ImagePrincipal},
+                                      {before.ObjectPrincipal, after->ObjectPrincipal},
+                                      {before.SagFocalLength, after->SagFocalLength}, {before.SagBackFocus, after->SagBackFocus}};
+            for (const auto& p : pairs) EXPECT_TRUE(same(p[0][line], p[1][line])) << line << ": " << p[0][line] << " " << p[1][line];
+        }
+        EXPECT_TRUE(same(before.BeamDiameter, after->BeamDiameter)) << before.BeamDiameter << " " << after->BeamDiameter;
+        EXPECT_TRUE(same(before.EntrancePupilPos, after->EntrancePupilPos));
+        EXPECT_TRUE(same(before.ExitPupilPos, after->ExitPupilPos));
+        EXPECT_EQ(after->ImageDistance, before.ImageDistance);
+        EXPECT_EQ(after->SystemName, before.SystemName);
+    }
+}
+
+TEST(ZmxImport, WhatZmxCannotHoldIsRefusedByTheWriter) {
+    auto sys = NewSystem();
+    LoadLensDataFile(std::string(VELM_EXAMPLES_DIR) + "/singlet.lns", *sys);
+    const struct {
+        void (*change)(TOpticalSurface&);
+        const char* expected;
+    } cases[] = {
+        {[](TOpticalSurface& s) { s.DecenterOn = 1; }, "surface 1: a decentred or tilted surface"},
+        {[](TOpticalSurface& s) { s.AxisRotationOn = 1; }, "surface 1: an axis rotation"},
+        {[](TOpticalSurface& s) { s.FreeformOn = 1; }, "surface 1: an arbitrary-order surface"},
+        {[](TOpticalSurface& s) { s.FresnelKind = 2; }, "surface 1: a Fresnel surface"},
+        {[](TOpticalSurface& s) { s.CylinderKind = 1, s.CylinderTilt = 90; }, "surface 1: a cylinder turned"},
+        {[](TOpticalSurface& s) { s.AsphericKind = 1, s.AsphericTermCount = 9, s.AsphericCoef[9] = 1e-20L; },
+         "surface 1: aspheric term 9"},
+    };
+    for (const auto& c : cases) {
+        auto changed = NewSystem();
+        changed->Assign(*sys);
+        c.change(changed->Surface(1));
+        try {
+            ZmxBytes(*changed);
+            ADD_FAILURE() << c.expected;
+        } catch (const EInOutError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+    }
+}
