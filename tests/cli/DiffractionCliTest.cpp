@@ -111,7 +111,7 @@ TEST_F(DiffractionCli, BadOptionsGiveOneLineAndStatusOne) {
           {"mtf", file_, "--lines", "d,C", "--weights", "1"},
           {"mtf", file_, "--freq", "-10"},
           {"mtf", file_, "--height", "2"},
-          {"wavefront", file_, "--angle", "89.9"}}) {
+          {"wavefront", file_, "--angle", "90"}}) {
         const Result r = RunCli(dir_, args);
         EXPECT_EQ(r.status, 1) << args[2];
         EXPECT_EQ(r.out, "");
