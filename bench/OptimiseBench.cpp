@@ -1,4 +1,5 @@
-// One cycle of each change-table optimisation on the double-Gauss example (three lines):
+// One cycle of each change-table optimisation on the double-Gauss example (three lines),
+// with one thread and with every core:
 // the spot optimisation (re-traces the 9 x 9 spot grids of nine fields once for the
 // base and once per free surface, then solves and applies) and the least-squares
 // correction (a change table of 14 targets: two real-ray evaluations per surface, then
@@ -7,6 +8,7 @@
 
 #include <memory>
 
+#include "BenchThreads.h"
 #include "analysis/SpotDiagram.h"
 #include "design/DampedLeastSquares.h"
 #include "design/DlsPresets.h"
@@ -33,6 +35,7 @@ std::unique_ptr<TOptSystem> DoubleGauss(TOptSystem& scratch) {
 }
 
 void BM_SpotOptimisationCycle(benchmark::State& state) {
+    bench::ThreadScope threads(static_cast<int>(state.range(0)));
     auto scratch = std::make_unique<TOptSystem>();
     auto start = DoubleGauss(*scratch);
     auto sys = std::make_unique<TOptSystem>();
@@ -55,12 +58,13 @@ void BM_SpotOptimisationCycle(benchmark::State& state) {
     SetMessageSink(nullptr);
     state.counters["equations"] = opt.EquationCount;
 }
-BENCHMARK(BM_SpotOptimisationCycle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpotOptimisationCycle)->Apply(bench::ThreadCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A plane surface has a zero row in the change table, so the solve is indeterminate on
 // this file as it stands; the timed cycle types a derivative into each such row, as a
 // user would, so that the solve and the rewrite run as well.
 void BM_CorrectionCycle(benchmark::State& state) {
+    bench::ThreadScope threads(static_cast<int>(state.range(0)));
     auto scratch = std::make_unique<TOptSystem>();
     auto start = DoubleGauss(*scratch);
     auto sys = std::make_unique<TOptSystem>();
@@ -79,7 +83,7 @@ void BM_CorrectionCycle(benchmark::State& state) {
     }
     SetMessageSink(nullptr);
 }
-BENCHMARK(BM_CorrectionCycle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorrectionCycle)->Apply(bench::ThreadCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 
 // The damped least-squares optimiser on the Cooke triplet at 20 degrees (three fields,
@@ -101,6 +105,7 @@ TDlsSettings TripletSettings(const TOptSystem& sys, int cycles) {
 }
 
 void BM_DampedLeastSquaresCycle(benchmark::State& state) {
+    bench::ThreadScope threads(static_cast<int>(state.range(0)));
     auto scratch = std::make_unique<TOptSystem>();
     auto sys = Triplet(*scratch);
     const TDlsSettings settings = TripletSettings(*sys, 1);
@@ -114,7 +119,7 @@ void BM_DampedLeastSquaresCycle(benchmark::State& state) {
     }
     state.counters["evaluations"] = evaluations;
 }
-BENCHMARK(BM_DampedLeastSquaresCycle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DampedLeastSquaresCycle)->Apply(bench::ThreadCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Whole runs from `sys`, counting the cycles of the last one.
 void RunToTheEnd(benchmark::State& state, const TOptSystem& sys, const TDlsSettings& settings) {
@@ -128,11 +133,12 @@ void RunToTheEnd(benchmark::State& state, const TOptSystem& sys, const TDlsSetti
 }
 
 void BM_DampedLeastSquaresRun(benchmark::State& state) {
+    bench::ThreadScope threads(static_cast<int>(state.range(0)));
     auto scratch = std::make_unique<TOptSystem>();
     auto sys = Triplet(*scratch);
     RunToTheEnd(state, *sys, TripletSettings(*sys, 20));
 }
-BENCHMARK(BM_DampedLeastSquaresRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DampedLeastSquaresRun)->Apply(bench::ThreadCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From flat plates (the triplet's glasses, thicknesses and stop) to focal length 50.
 void BM_DampedLeastSquaresFromFlatPlates(benchmark::State& state) {

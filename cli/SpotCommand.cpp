@@ -1,4 +1,4 @@
-#include <cmath>
+#include <string>
 
 #include "Args.h"
 #include "Commands.h"
@@ -9,12 +9,15 @@ namespace velm::cli {
 
 namespace {
 
+// The window's counts (81 .. 961) and any other square grid with a centre ray: an odd
+// number of rays per side, up to 101 x 101 = 10201.
 int GridSideOption(const Args& args) {
     if (!args.Has("--rays")) return 15;
     const std::string text = args.Value("--rays");
-    for (const char* n : {"81", "121", "225", "361", "529", "961"})
-        if (text == n) return static_cast<int>(std::sqrt(std::stod(text)));
-    throw UsageError("--rays: choose 81, 121, 225, 361, 529 or 961");
+    for (int side = 3; side <= SpotMaxGridSide; side += 2)
+        if (text == std::to_string(side * side)) return side;
+    throw UsageError("--rays: the rays of a square grid with an odd side from 3 to 101: 9, 25, 49, 81, 121, 169, 225, "
+                     "... 961, ... 10201");
 }
 
 const char* PlaneOf(int field, bool finite) {

@@ -40,7 +40,7 @@ const Command kCommands[] = {
     {"fans", "lateral aberration fans on the image surface for five field angles up to A",
      "velm-cli fans FILE [--angle A] [--json]", RunFans},
     {"spot", "spot diagram of nine fields (or of a finite object point) with the geometric MTF",
-     "velm-cli spot FILE [--angle A] [--rays 81|121|225|361|529|961] [--defocus D] [--dump] [--json]", RunSpot},
+     "velm-cli spot FILE [--angle A] [--rays 81|121|225|361|529|961|...|10201] [--defocus D] [--dump] [--json]", RunSpot},
     {"wavefront", "wavefront error of one field point and line: RMS and PV, fringe Zernike terms",
      "velm-cli wavefront FILE [--angle A | --height H] [--line L] [--grid N] [--defocus D] [--zernike] [--dump] [--json]",
      RunWavefront},

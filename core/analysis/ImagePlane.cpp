@@ -17,12 +17,12 @@ void SetupImageSurfaceSystem(const TOptSystem& sys, TOptSystem& scratch, Real di
     scratch.RayRangeCheck = 0;
 }
 
-bool ContinueToImage(TOptSystem& scratch, const Vec3& pos, const Vec3& dir, int line, TD3Ray& cont) {
+bool ContinueToImage(const TOptSystem& scratch, const Vec3& pos, const Vec3& dir, int line, TD3Ray& cont) {
     cont.Reset();
     cont.PupilPos = scratch.EntrancePupilPos;
     cont.Pos = pos;
     cont.Dir = dir;
-    return TraceRay(scratch, cont, line);
+    return TraceRay(scratch, cont, line, SystemTraceOptions(scratch));
 }
 
 Vec3 MeridionalFieldDirection(Real angleDeg) {

@@ -13,7 +13,8 @@ void SetupImageSurfaceSystem(const TOptSystem& sys, TOptSystem& scratch, Real di
 
 // Continues a ray (its final Pos and Dir in the frame of the last surface) on the image
 // surface with line `line`. True when it passed; `cont` then holds the image point.
-bool ContinueToImage(TOptSystem& scratch, const Vec3& pos, const Vec3& dir, int line, TD3Ray& cont);
+// Writes nothing but `cont`.
+bool ContinueToImage(const TOptSystem& scratch, const Vec3& pos, const Vec3& dir, int line, TD3Ray& cont);
 
 // Direction of a field angle (degrees) in the meridional plane: L = 1/sqrt(tan^2 a + 1),
 // M = -tan a L, N = 0 (a negative angle gives a rising ray).

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "analysis/ImagePlane.h"
+#include "analysis/ImageRays.h"
 #include "model/MathHelpers.h"
 #include "platform/Errors.h"
+#include "platform/Parallel.h"
 #include "trace/D3Ray.h"
-#include "trace/OptionScope.h"
-#include "trace/PreparedTrace.h"
 #include "trace/RayTrace.h"
 
 namespace velm {
@@ -17,10 +19,31 @@ TSpotData::TSpotData() : spot_(std::make_unique<TSpotRayTables>()), mtf_(std::ma
     ClearTables();
 }
 
+void TSpotTable::Size(int lines, int rays) {
+    if (lines == Lines && rays == Rays && !v.empty()) return;
+    Lines = lines;
+    Rays = rays;
+    v.assign(static_cast<size_t>(SpotFieldCount) * lines * rays, 0);
+}
+
+void TSpotTable::Release() {
+    std::vector<Real>().swap(v);
+    Lines = Rays = 0;
+}
+
+void TSpotRayTables::Size(int lines, int rays) {
+    for (TSpotTable* t : {&PosX, &PosY, &PosZ, &DirL, &DirM, &DirN, &SpotY, &SpotZ}) t->Size(lines, rays);
+}
+
+void TSpotRayTables::Release() {
+    for (TSpotTable* t : {&PosX, &PosY, &PosZ, &DirL, &DirM, &DirN, &SpotY, &SpotZ}) t->Release();
+}
+
 namespace {
 
-void CheckSpotIndex(int field, int line, int ray) {
-    if (field < 1 || field > SpotFieldCount || line < 0 || line >= SpotLineCount || ray < 1 || ray > SpotMaxRays)
+void CheckSpotIndex(int field, int line, int ray, const TSpotTable& t) {
+    if (field < 1 || field > SpotFieldCount || line < 0 || line >= SpotLineCount || ray < 1 ||
+        ray > std::max(SpotMaxRays, t.Rays))
         throw ERangeError();
 }
 
@@ -28,85 +51,85 @@ void CheckMtfSample(int n) {
     if (n < 1 || n > MtfSampleCount) throw ERangeError();
 }
 
-void ClearTable(TSpotTable& t) {
-    for (auto& field : t.v)
-        for (auto& line : field)
-            for (Real& x : line) x = 0;
-}
-
-void ClearRayTables(TSpotRayTables& t) {
-    for (TSpotTable* table : {&t.PosX, &t.PosY, &t.PosZ, &t.DirL, &t.DirM, &t.DirN, &t.SpotY, &t.SpotZ})
-        ClearTable(*table);
-}
-
 void CheckGridSide(int n) {
-    if (n < 2 || n * n > SpotMaxRays) throw ERangeError();
+    if (n < 2 || n > SpotMaxGridSide) throw ERangeError();
 }
 
-// The two records of a computation: one for the system, one for the image plane.
-struct SpotRays {
-    std::unique_ptr<TD3Ray> ray = std::make_unique<TD3Ray>();
-    std::unique_ptr<TD3Ray> cont = std::make_unique<TD3Ray>();
-};
+// Rays per task of the parallel grids: enough to fill the vector lanes many times over,
+// few enough that a field of a few lines keeps every core busy.
+constexpr int ChunkRays = 256;
 
-// Traces one grid (all rays of one field and line) through the system and on to the
-// image plane set up in `scratch`, and stores the rays in `t`. `direction` gives the
-// start direction of a ray from its start point. The centre ray is traced without the
-// aperture check so that the plot always has its reference.
-template <class DirectionOf>
-void TraceGrid(TOptSystem& sys, TOptSystem& scratch, int gridSide, Real diameter, int field, int line,
-               DirectionOf direction, TSpotRayTables& t, SpotRays& r) {
-    const int count = gridSide * gridSide;
-    const int centre = count / 2 + 1;
-    const TPreparedTrace systemTrace(sys, line), imageTrace(scratch, line);
-    for (int j = 1; j <= count; ++j) {
-        TD3Ray& ray = *r.ray;
-        ray.PupilPos = sys.EntrancePupilPos;
-        SpotGridPoint(gridSide, diameter, j, ray.Pos.y, ray.Pos.z);
-        ray.Pos.x = 0;
-        ray.Dir = direction(ray.Pos);
-        bool passed;
-        if (j == centre) {
-            OptionScope noCheck(sys.RayRangeCheck, 0);
-            passed = systemTrace.Trace(sys, ray);
-        } else {
-            passed = systemTrace.Trace(sys, ray);
+// Traces the grids of a computation (every line of one field or MTF sample at a time)
+// through the system and on to the image plane set up in `image`, and stores the rays in
+// the tables. `direction` gives the start direction of a ray from its start point. The
+// centre ray is traced without the aperture check so that the plot always has its
+// reference. Nothing shared is written while the rays are traced, so the lines and the
+// chunks of each grid run on all cores.
+class GridTracer {
+public:
+    GridTracer(const TOptSystem& sys, const TOptSystem& image, int gridSide, Real diameter, bool obscuration)
+        : gridSide_(gridSide), diameter_(diameter) {
+        TraceOptions options = SystemTraceOptions(sys);
+        options.Obscuration = obscuration;
+        for (int line = 0; line <= sys.LastLine; ++line)
+            lines_.push_back(std::make_unique<TImageRayTracer>(sys, image, line, options));
+    }
+
+    template <class DirectionOf>
+    void TraceField(int field, const DirectionOf& direction, TSpotRayTables& t) const {
+        const int count = gridSide_ * gridSide_;
+        const int chunks = (count + ChunkRays - 1) / ChunkRays;
+        const int lineCount = static_cast<int>(lines_.size());
+        ParallelFor(lineCount * chunks, [&](int task) {
+            const int line = task / chunks;
+            const int first = (task % chunks) * ChunkRays + 1;
+            const int last = std::min(count, first + ChunkRays - 1);
+            TraceChunk(field, line, first, last, direction, t);
+        });
+    }
+
+private:
+    // Rays first..last (1-based) of the grid of one field and line.
+    template <class DirectionOf>
+    void TraceChunk(int field, int line, int first, int last, const DirectionOf& direction, TSpotRayTables& t) const {
+        const int centre = gridSide_ * gridSide_ / 2 + 1;
+        std::vector<TImageRay> rays(static_cast<size_t>(last - first + 1));
+        for (int j = first; j <= last; ++j) {
+            TImageRay& r = rays[j - first];
+            r.Start = {0, 0, 0};
+            SpotGridPoint(gridSide_, diameter_, j, r.Start.y, r.Start.z);
+            r.Dir = direction(r.Start);
+            r.Reference = j == centre;
         }
-        t.PosX.at(field, line, j) = ray.Pos.x;
-        t.PosY.at(field, line, j) = ray.Pos.y;
-        t.PosZ.at(field, line, j) = ray.Pos.z;
-        t.DirL.at(field, line, j) = ray.Dir.x;
-        t.DirM.at(field, line, j) = ray.Dir.y;
-        t.DirN.at(field, line, j) = ray.Dir.z;
-        if (!passed) {
-            t.PosZ.at(field, line, j) = FailedRayMark;
-            t.SpotY.at(field, line, j) = t.SpotZ.at(field, line, j) = FailedRayMark;
-            continue;
-        }
-        // On to the image plane: a second record starting where the first one ended.
-        TD3Ray& cont = *r.cont;
-        cont.PupilPos = scratch.EntrancePupilPos;
-        cont.Pos = ray.Pos;
-        cont.Dir = ray.Dir;
-        if (imageTrace.Trace(scratch, cont)) {
-            t.SpotY.at(field, line, j) = cont.Pos.y;
-            t.SpotZ.at(field, line, j) = cont.Pos.z;
-        } else {
-            t.SpotY.at(field, line, j) = t.SpotZ.at(field, line, j) = FailedRayMark;
+        lines_[line]->Trace(rays.data(), static_cast<int>(rays.size()));
+        for (int j = first; j <= last; ++j) {
+            const TImageRay& r = rays[j - first];
+            t.PosX.at(field, line, j) = r.ExitPos.x;
+            t.PosY.at(field, line, j) = r.ExitPos.y;
+            t.PosZ.at(field, line, j) = r.PassedSystem ? r.ExitPos.z : FailedRayMark;
+            t.DirL.at(field, line, j) = r.ExitDir.x;
+            t.DirM.at(field, line, j) = r.ExitDir.y;
+            t.DirN.at(field, line, j) = r.ExitDir.z;
+            t.SpotY.at(field, line, j) = r.PassedImage ? r.ImageY : FailedRayMark;
+            t.SpotZ.at(field, line, j) = r.PassedImage ? r.ImageZ : FailedRayMark;
         }
     }
-}
+
+    int gridSide_;
+    Real diameter_;
+    std::vector<std::unique_ptr<TImageRayTracer>> lines_;
+};
 
 }  // namespace
 
 Real TSpotData::SpotY(int field, int line, int ray) const {
-    CheckSpotIndex(field, line, ray);
-    return spot_->SpotY.at(field, line, ray);
+    CheckSpotIndex(field, line, ray, spot_->SpotY);
+    return spot_->SpotY.Get(field, line, ray);
 }
 
 Real TSpotData::SpotZ(int field, int line, int ray) const {
-    CheckSpotIndex(field, line, ray);
-    return spot_->SpotZ.at(field, line, ray);
+    CheckSpotIndex(field, line, ray, spot_->SpotZ);
+    return spot_->SpotZ.Get(field, line, ray);
 }
 
 Real TSpotData::MeridionalMTF10(int n) const { CheckMtfSample(n); return MeridionalMtf1[n]; }
@@ -116,8 +139,8 @@ Real TSpotData::SagittalMTF30(int n) const { CheckMtfSample(n); return SagittalM
 int TSpotData::MtfPassedCount(int n) const { CheckMtfSample(n); return MtfPassed[n]; }
 
 void TSpotData::ClearTables() {
-    ClearRayTables(*spot_);
-    ClearRayTables(*mtf_);
+    spot_->Release();
+    mtf_->Release();
     for (int n = 0; n <= MtfSampleCount; ++n) {
         MeridionalMtf1[n] = SagittalMtf1[n] = MeridionalMtf2[n] = SagittalMtf2[n] = 0;
         MtfPassed[n] = 0;
@@ -219,7 +242,7 @@ void CopyGrid(const TSpotRayTables& from, int field, TSpotRayTables& to, int sam
                                                   &TSpotRayTables::DirL, &TSpotRayTables::DirM, &TSpotRayTables::DirN,
                                                   &TSpotRayTables::SpotY, &TSpotRayTables::SpotZ};
     for (auto table : tables) {
-        const Real* src = &(from.*table).v[field - 1][line][0];
+        const Real* src = &(from.*table).at(field, line, 1);
         Real* dst = &(to.*table).at(sample, line, 1);
         std::copy(src, src + count, dst);
     }
@@ -236,108 +259,114 @@ int SpotFieldOfSample(int n) {
     return 0;
 }
 
-void MtfRaysAndSums(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, bool reuseSpotRays) {
-    CheckGridSide(d.GridSide);
-    const Real diameter = GridPupilDiameter(sys);
-    SetupImageSurfaceSystem(sys, scratch, sys.ImageDistance + d.Defocus);
-    SpotRays r;
-    TSpotRayTables& t = d.Mtf();
+// The MTF of one sample from its rays in the MTF tables.
+void MtfOfSample(TSpotData& d, int n, int lineCount) {
+    const TSpotRayTables& t = d.Mtf();
     const int count = d.RayCount();
     const int centre = d.CentreRay();
     const Real k1 = 2 * Pi * d.Nu1, k2 = 2 * Pi * d.Nu2;
     const bool triple = d.Nu2 == 3 * d.Nu1;
+    const Real y0 = t.SpotY.at(n, 0, centre), z0 = t.SpotZ.at(n, 0, centre);
+    int passed = 0;
+    MtfSums sums;
+    for (int line = 0; line < lineCount; ++line) {
+        for (int j = 1; j <= count; ++j) {
+            const Real y = t.SpotY.at(n, line, j);
+            if (IsFailedMark(y)) continue;
+            ++passed;
+            sums.Add(k1, k2, triple, y0 - y, z0 - t.SpotZ.at(n, line, j));
+        }
+    }
+    d.MtfPassed[n] = passed;
+    // No passing ray, or no reference ray to measure from: no contrast to show.
+    if (passed == 0 || IsFailedMark(y0)) {
+        d.MeridionalMtf1[n] = d.SagittalMtf1[n] = d.MeridionalMtf2[n] = d.SagittalMtf2[n] = 0;
+        return;
+    }
+    d.MeridionalMtf1[n] = std::sqrt(sums.cy1 * sums.cy1 + sums.sy1 * sums.sy1) / passed;
+    d.SagittalMtf1[n] = sums.cz1 / passed;
+    d.MeridionalMtf2[n] = std::sqrt(sums.cy2 * sums.cy2 + sums.sy2 * sums.sy2) / passed;
+    d.SagittalMtf2[n] = sums.cz2 / passed;
+}
+
+// The MTF rays and sums. With `reuseSpotRays` the samples whose rays the nine-field
+// computation has traced already (same direction, same image plane) copy them.
+void MtfRaysAndSums(const TOptSystem& sys, TSpotData& d, bool reuseSpotRays, const GridTracer& tracer) {
+    TSpotRayTables& t = d.Mtf();
+    const int lineCount = sys.LastLine + 1;
+    t.Size(lineCount, d.RayCount());
     for (int n = 1; n <= MtfSampleCount; ++n) {
         const Real angle = -(d.SpotAngle / 8) * (n - 1);
         const Vec3 dir = MeridionalFieldDirection(angle);
         const int field = reuseSpotRays ? SpotFieldOfSample(n) : 0;
         if (field != 0 && MeridionalFieldDirection(SpotFieldAngle(d.SpotAngle, field)) == dir) {
             // The same rays on the same image plane: no need to trace them twice.
-            for (int line = 0; line <= sys.LastLine; ++line) CopyGrid(d.Spot(), field, t, n, line, count);
+            for (int line = 0; line < lineCount; ++line) CopyGrid(d.Spot(), field, t, n, line, d.RayCount());
         } else {
-            OptionScope obscured(sys.CentralObscurationOn, 1);
-            for (int line = 0; line <= sys.LastLine; ++line)
-                TraceGrid(sys, scratch, d.GridSide, diameter, n, line, [&](const Vec3&) { return dir; }, t, r);
+            tracer.TraceField(n, [&](const Vec3&) { return dir; }, t);
         }
-        const Real y0 = t.SpotY.at(n, 0, centre), z0 = t.SpotZ.at(n, 0, centre);
-        int passed = 0;
-        MtfSums sums;
-        for (int line = 0; line <= sys.LastLine; ++line) {
-            for (int j = 1; j <= count; ++j) {
-                const Real y = t.SpotY.at(n, line, j);
-                if (IsFailedMark(y)) continue;
-                ++passed;
-                sums.Add(k1, k2, triple, y0 - y, z0 - t.SpotZ.at(n, line, j));
-            }
-        }
-        d.MtfPassed[n] = passed;
-        // No passing ray, or no reference ray to measure from: no contrast to show.
-        if (passed == 0 || IsFailedMark(y0)) {
-            d.MeridionalMtf1[n] = d.SagittalMtf1[n] = d.MeridionalMtf2[n] = d.SagittalMtf2[n] = 0;
-            continue;
-        }
-        d.MeridionalMtf1[n] = std::sqrt(sums.cy1 * sums.cy1 + sums.sy1 * sums.sy1) / passed;
-        d.SagittalMtf1[n] = sums.cz1 / passed;
-        d.MeridionalMtf2[n] = std::sqrt(sums.cy2 * sums.cy2 + sums.sy2 * sums.sy2) / passed;
-        d.SagittalMtf2[n] = sums.cz2 / passed;
     }
+    // Each sample sums its own rays in a fixed order: the same figures on any number of threads.
+    ParallelFor(MtfSampleCount, [&](int i) { MtfOfSample(d, i + 1, lineCount); });
 }
 
 }  // namespace
 
-bool ComputeSpots(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, const SpotProgress& progress) {
+bool ComputeSpots(const TOptSystem& sys, TOptSystem& scratch, TSpotData& d, const SpotProgress& progress) {
     if (sys.ObjectDistance > InfinityLimit) return false;
     CheckGridSide(d.GridSide);
-    const Real diameter = GridPupilDiameter(sys);
     SetupImageSurfaceSystem(sys, scratch, sys.ImageDistance + d.Defocus);
-    SpotRays r;
-    {
-        OptionScope obscured(sys.CentralObscurationOn, 1);
-        for (int field = 1; field <= SpotFieldCount; ++field) {
-            const Real angle = SpotFieldAngle(d.SpotAngle, field);
-            const Vec3 dir = SpotFieldIsSagittal(field) ? SagittalFieldDirection(angle) : MeridionalFieldDirection(angle);
-            for (int line = 0; line <= sys.LastLine; ++line)
-                TraceGrid(sys, scratch, d.GridSide, diameter, field, line, [&](const Vec3&) { return dir; },
-                          d.Spot(), r);
-            if (progress) progress(field);
-        }
+    const GridTracer tracer(sys, scratch, d.GridSide, GridPupilDiameter(sys), true);
+    d.Spot().Size(sys.LastLine + 1, d.RayCount());
+    for (int field = 1; field <= SpotFieldCount; ++field) {
+        const Real angle = SpotFieldAngle(d.SpotAngle, field);
+        const Vec3 dir = SpotFieldIsSagittal(field) ? SagittalFieldDirection(angle) : MeridionalFieldDirection(angle);
+        tracer.TraceField(field, [&](const Vec3&) { return dir; }, d.Spot());
+        if (progress) progress(field);
     }
     const int centre = d.CentreRay();
     d.ImageHeight2 = d.Spot().SpotY.at(2, 0, centre);
     d.ImageHeight3 = d.Spot().SpotY.at(3, 0, centre);
-    MtfRaysAndSums(sys, scratch, d, true);
+    MtfRaysAndSums(sys, d, true, tracer);
     return true;
 }
 
-void ComputeMtf(TOptSystem& sys, TOptSystem& scratch, TSpotData& d) { MtfRaysAndSums(sys, scratch, d, false); }
+void ComputeMtf(const TOptSystem& sys, TOptSystem& scratch, TSpotData& d) {
+    CheckGridSide(d.GridSide);
+    SetupImageSurfaceSystem(sys, scratch, sys.ImageDistance + d.Defocus);
+    const GridTracer tracer(sys, scratch, d.GridSide, GridPupilDiameter(sys), true);
+    MtfRaysAndSums(sys, d, false, tracer);
+}
 
-bool ComputeFiniteSpot(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, Real defocus, Real ox, Real oy, Real oz) {
+bool ComputeFiniteSpot(const TOptSystem& sys, TOptSystem& scratch, TSpotData& d, Real defocus, Real ox, Real oy,
+                       Real oz) {
     if (sys.ObjectDistance <= InfinityLimit) return false;
     CheckGridSide(d.GridSide);
-    const Real diameter = GridPupilDiameter(sys);
     SetupImageSurfaceSystem(sys, scratch, sys.ImageDistance + defocus);
-    SpotRays r;
+    // The finite-object spot applies no central obscuration of its own.
+    const GridTracer tracer(sys, scratch, d.GridSide, GridPupilDiameter(sys), sys.CentralObscurationOn == 1);
+    d.Spot().Size(sys.LastLine + 1, d.RayCount());
     const Real e = sys.EntrancePupilPos - sys.ObjectDistance - ox;
     auto fromObjectPoint = [&](const Vec3& start) {
         Vec3 v{e, start.y - oy, start.z - oz};
         const Real len = std::sqrt(Dot(v, v));
         return (e < 0 ? -1 / len : 1 / len) * v;
     };
-    for (int line = 0; line <= sys.LastLine; ++line)
-        TraceGrid(sys, scratch, d.GridSide, diameter, 1, line, fromObjectPoint, d.Spot(), r);
+    tracer.TraceField(1, fromObjectPoint, d.Spot());
     return true;
 }
 
 TSpotStats SpotStatistics(const TSpotData& d, int field, int line) {
-    CheckSpotIndex(field, line, 1);
+    CheckSpotIndex(field, line, 1, d.Spot().SpotY);
     const TSpotRayTables& t = d.Spot();
     const int count = d.RayCount();
-    const Real yRef = t.SpotY.at(field, 0, d.CentreRay()), zRef = t.SpotZ.at(field, 0, d.CentreRay());
+    const Real yRef = t.SpotY.Get(field, 0, d.CentreRay()), zRef = t.SpotZ.Get(field, 0, d.CentreRay());
     TSpotStats s;
     Real sumY = 0, sumZ = 0, sumRef = 0;
     for (int j = 1; j <= count; ++j) {
-        const Real y = t.SpotY.at(field, line, j);
+        const Real y = t.SpotY.Get(field, line, j);
         if (IsFailedMark(y)) continue;
-        const Real z = t.SpotZ.at(field, line, j);
+        const Real z = t.SpotZ.Get(field, line, j);
         ++s.Passed;
         sumY += y;
         sumZ += z;
@@ -351,9 +380,9 @@ TSpotStats SpotStatistics(const TSpotData& d, int field, int line) {
     s.CentroidZ = sumZ / s.Passed;
     Real sumCentroid = 0;
     for (int j = 1; j <= count; ++j) {
-        const Real y = t.SpotY.at(field, line, j);
+        const Real y = t.SpotY.Get(field, line, j);
         if (IsFailedMark(y)) continue;
-        const Real dy = y - s.CentroidY, dz = t.SpotZ.at(field, line, j) - s.CentroidZ;
+        const Real dy = y - s.CentroidY, dz = t.SpotZ.Get(field, line, j) - s.CentroidZ;
         sumCentroid += dy * dy + dz * dz;
     }
     s.RmsCentroid = std::sqrt(sumCentroid / s.Passed);

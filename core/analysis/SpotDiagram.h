@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "model/OptSystem.h"
 
@@ -8,33 +9,53 @@ namespace velm {
 
 constexpr int SpotFieldCount = 9;
 constexpr int SpotLineCount = 10;
-constexpr int SpotMaxRays = 1089;  // 33 x 33, room for the largest grid
+constexpr int SpotMaxRays = 1089;  // 33 x 33: ray numbers up to this always index the tables
+constexpr int SpotMaxGridSide = 101;  // the densest grid: 101 x 101 rays
 constexpr int MtfSampleCount = 9;
 
-// One value per field (1..9), line index (0..9) and ray (1..1089). Unchecked access for
-// the computations; the checked accessors are on TSpotData.
+// One value per field (1..9), line index and ray of the grid a computation used: the
+// tables hold the lines in use and the rays of the grid, and are sized when a computation
+// starts. Unchecked access for the computations; Get and the accessors of TSpotData read
+// a line or ray the tables do not hold as 0.
 struct TSpotTable {
-    Real v[SpotFieldCount][SpotLineCount][SpotMaxRays];
-    Real& at(int field, int line, int ray) { return v[field - 1][line][ray - 1]; }
-    Real at(int field, int line, int ray) const { return v[field - 1][line][ray - 1]; }
+    std::vector<Real> v;
+    int Lines = 0, Rays = 0;  // lines and rays per field held
+
+    Real& at(int field, int line, int ray) { return v[Index(field, line, ray)]; }
+    const Real& at(int field, int line, int ray) const { return v[Index(field, line, ray)]; }
+    bool Holds(int field, int line, int ray) const {
+        return field >= 1 && field <= SpotFieldCount && line >= 0 && line < Lines && ray >= 1 && ray <= Rays;
+    }
+    Real Get(int field, int line, int ray) const { return Holds(field, line, ray) ? at(field, line, ray) : 0; }
+    // Room for `lines` lines of `rays` rays per field; the values stay when the size does,
+    // a new size starts from zeros.
+    void Size(int lines, int rays);
+    void Release();
+
+private:
+    size_t Index(int field, int line, int ray) const {
+        return (static_cast<size_t>(field - 1) * Lines + line) * Rays + (ray - 1);
+    }
 };
 
 // The rays of one computation: the final Pos and Dir after the last surface and the
 // (y, z) point on the image plane. A failed ray holds FailedRayMark in its y and z entries.
 struct TSpotRayTables {
     TSpotTable PosX, PosY, PosZ, DirL, DirM, DirN, SpotY, SpotZ;
+    void Size(int lines, int rays);
+    void Release();
 };
 
 // Inputs, ray tables and results of the spot diagram and its geometric MTF. The tables
-// (two sets of eight, about 25 MB) are allocated once with the object and reused by
-// every computation; nothing is allocated per ray.
+// (two sets of eight) are sized for the grid and the lines of a computation when it starts
+// and reused while those stay the same; nothing is allocated per ray.
 class TSpotData {
 public:
     TSpotData();
     TSpotData(const TSpotData&) = delete;
     TSpotData& operator=(const TSpotData&) = delete;
 
-    int GridSide = 15;   // rays per side of the square pupil grid (9, 11, 15, 19, 23 or 31)
+    int GridSide = 15;   // rays per side of the square pupil grid: the window's 9 .. 31, up to 101
     Real SpotAngle = 0;  // largest field angle in degrees
     Real Defocus = 0;    // image plane shift from ImageDistance
     Real Nu1 = 10, Nu2 = 30;  // MTF frequencies in cycles per length unit
@@ -45,7 +66,8 @@ public:
     const TSpotRayTables& Mtf() const { return *mtf_; }
 
     // Image-plane coordinates of the nine-field (or finite-object) computation; field
-    // 1..9, line 0..9, ray 1..1089, a range error outside.
+    // 1..9, line 0..9, ray 1..1089 or up to the rays of the grid held, a range error
+    // outside; 0 where the tables hold nothing.
     Real SpotY(int field, int line, int ray) const;
     Real SpotZ(int field, int line, int ray) const;
 
@@ -62,7 +84,7 @@ public:
     int RayCount() const { return GridSide * GridSide; }
     int CentreRay() const { return GridSide * GridSide / 2 + 1; }
 
-    // Zeroes every ray table and result.
+    // Empties every ray table (they read as 0) and zeroes the results.
     void ClearTables();
 
     Real MeridionalMtf1[MtfSampleCount + 1] = {}, SagittalMtf1[MtfSampleCount + 1] = {};
@@ -84,22 +106,30 @@ Real GridPupilDiameter(const TOptSystem& sys);
 // Start point (0, y, z) of grid ray j (1..N^2) on a pupil of diameter d.
 void SpotGridPoint(int gridSide, Real diameter, int j, Real& y, Real& z);
 
-// Called once per field of the nine-field computation with the field just finished.
+// Called once per field of the nine-field computation with the field just finished, from
+// the thread that called the computation.
 using SpotProgress = std::function<void(int field)>;
 
+// The computations below trace their grids on all cores (WorkerThreads), each ray in
+// double precision with the batch trace where the system allows it, else (and always
+// when ExtendedPrecisionOnly) in extended precision; the centre ray of every grid, the
+// reference of the plots, always in extended precision. The results do not depend on the
+// number of threads. A grid side outside 2..101 is a range error.
+//
 // The nine-field computation for an object at infinity: traces the grid of every field
 // and line in use (centre ray without the aperture check, central obscuration on),
 // projects the rays onto the image plane at ImageDistance + Defocus, then computes the
 // MTF. Returns false, computing nothing, for a finite object. `scratch` is overwritten.
-bool ComputeSpots(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, const SpotProgress& progress = {});
+bool ComputeSpots(const TOptSystem& sys, TOptSystem& scratch, TSpotData& d, const SpotProgress& progress = {});
 
 // The MTF rays and sums alone (part of ComputeSpots).
-void ComputeMtf(TOptSystem& sys, TOptSystem& scratch, TSpotData& d);
+void ComputeMtf(const TOptSystem& sys, TOptSystem& scratch, TSpotData& d);
 
 // The spot of a finite object point at (ObjectDistance + ox, oy, oz), into field 1 of the
 // spot tables, image plane at ImageDistance + defocus. Returns false, computing nothing,
 // for an object at infinity.
-bool ComputeFiniteSpot(TOptSystem& sys, TOptSystem& scratch, TSpotData& d, Real defocus, Real ox, Real oy, Real oz);
+bool ComputeFiniteSpot(const TOptSystem& sys, TOptSystem& scratch, TSpotData& d, Real defocus, Real ox, Real oy,
+                       Real oz);
 
 // Figures of one field and line of the spot tables. Missing values hold FailedRayMark.
 struct TSpotStats {

@@ -23,9 +23,12 @@ void EvaluateCurves(TOptSystem& sys, TOptSystem& scratch, Real fieldAngle, Corre
     c.DistCurve.fill(0);
     for (auto& curve : c.LateralColour) curve.fill(0);
     SphericalAberrationCurves(sys, c.SACurve, c.SineCondition);
-    AstigmatismCurves(sys, c.TanCurve, c.SagCurve, fieldAngle);
-    DistortionCurve(sys, c.DistCurve, fieldAngle);
-    if (lateralColour) LateralColourCurves(sys, c.LateralColour, fieldAngle);
+    // The field curves trace the same chief rays: searched once.
+    TChiefRays chief;
+    FindChiefRays(sys, fieldAngle, chief);
+    AstigmatismCurves(sys, c.TanCurve, c.SagCurve, chief);
+    DistortionCurve(sys, c.DistCurve, chief);
+    if (lateralColour) LateralColourCurves(sys, c.LateralColour, chief);
 }
 
 void EvaluateCoefficients(TOptSystem& sys, TOptSystem& scratch, CorrectionCurves& c) {

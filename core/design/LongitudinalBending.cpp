@@ -30,8 +30,11 @@ bool EvaluateLongitudinalCurves(TOptSystem& sys, TOptSystem& scratch, Real field
         return false;
     }
     SphericalAberrationCurves(sys, curves.SA, curves.SineCondition);
-    AstigmatismCurves(sys, curves.Tan, curves.Sag, fieldAngle);
-    DistortionCurve(sys, curves.Dist, fieldAngle);
+    // Both field curves trace the same chief rays: searched once.
+    TChiefRays chief;
+    FindChiefRays(sys, fieldAngle, chief);
+    AstigmatismCurves(sys, curves.Tan, curves.Sag, chief);
+    DistortionCurve(sys, curves.Dist, chief);
     return true;
 }
 

@@ -1,11 +1,12 @@
 #include "design/MeritRays.h"
 
 #include <memory>
+#include <vector>
 
 #include "analysis/ImagePlane.h"
+#include "analysis/ImageRays.h"
 #include "analysis/SpotDiagram.h"
-#include "trace/D3Ray.h"
-#include "trace/PreparedTrace.h"
+#include "platform/Parallel.h"
 
 namespace velm {
 
@@ -33,82 +34,55 @@ void TMeritRayTrace::Resize(const TMeritRayGrid& grid) {
     Passed.assign(n, 0);
 }
 
-namespace {
-
-// One ray from (0, y, z) on the entrance pupil plane along `dir`, through the system and on
-// to the image plane, as the spot diagram traces its grids. False when it failed.
-bool TraceToImage(TOptSystem& sys, TOptSystem& imagePlane, const TPreparedTrace& systemTrace,
-                  const TPreparedTrace& imageTrace, const Vec3& dir, Real y, Real z, TD3Ray& ray, TD3Ray& cont,
-                  Real& imageY, Real& imageZ) {
-    ray.PupilPos = sys.EntrancePupilPos;
-    ray.Pos = {0, y, z};
-    ray.Dir = dir;
-    if (!systemTrace.Trace(sys, ray)) return false;
-    cont.PupilPos = imagePlane.EntrancePupilPos;
-    cont.Pos = ray.Pos;
-    cont.Dir = ray.Dir;
-    if (!imageTrace.Trace(imagePlane, cont)) return false;
-    imageY = cont.Pos.y;
-    imageZ = cont.Pos.z;
-    return true;
-}
-
-}  // namespace
-
-void TraceMeritBlock(TOptSystem& sys, TOptSystem& imagePlane, const TPreparedTrace& systemTrace,
-                     const TPreparedTrace& imageTrace, const TMeritRayGrid& grid, int field, int line, TD3Ray& ray,
-                     TD3Ray& cont, TMeritRayTrace& out) {
-    const Vec3 dir = MeridionalFieldDirection(grid.FieldAngles[field]);
-    for (int r = 0; r < grid.RayCount(); ++r) {
-        if (r == grid.CentreRay) continue;
-        const int k = grid.Index(field, line, r);
-        if (!grid.Traced.empty() && !grid.Traced[k]) {
-            out.Passed[k] = 0;
-            continue;
-        }
-        out.Passed[k] = TraceToImage(sys, imagePlane, systemTrace, imageTrace, dir, grid.PupilY[r], grid.PupilZ[r], ray,
-                                     cont, out.Y[k], out.Z[k]);
-    }
-}
-
-void TraceMeritRays(TOptSystem& sys, TOptSystem& imagePlane, const TMeritRayGrid& grid, TMeritRayTrace& out) {
+void TraceMeritRays(const TOptSystem& sys, const TOptSystem& imagePlane, const TMeritRayGrid& grid,
+                    TMeritRayTrace& out) {
     out.Resize(grid);
-    auto ray = std::make_unique<TD3Ray>();
-    auto cont = std::make_unique<TD3Ray>();
-    // The centre rays, the chief ray of line 0 the reference of its field, go without the
-    // aperture check, as the spot diagram's centre rays.
-    struct CheckOff {
-        uint8_t& flag;
-        uint8_t saved;
-        ~CheckOff() { flag = saved; }
-    } checkOff{sys.RayRangeCheck, sys.RayRangeCheck};
-    sys.RayRangeCheck = 0;
-    for (int line = 0; line < grid.LineCount; ++line) {
-        if (line > 0 && grid.CentreRay < 0) break;
-        const TPreparedTrace systemTrace(sys, line), imageTrace(imagePlane, line);
-        for (int f = 0; f < grid.FieldCount(); ++f) {
-            Real y = 0, z = 0;
-            const bool passed = TraceToImage(sys, imagePlane, systemTrace, imageTrace,
-                                             MeridionalFieldDirection(grid.FieldAngles[f]), 0, 0, *ray, *cont, y, z);
-            if (line == 0) {
+    const TraceOptions options = SystemTraceOptions(sys);
+    std::vector<std::unique_ptr<TImageRayTracer>> tracers;
+    for (int line = 0; line < grid.LineCount; ++line)
+        tracers.push_back(std::make_unique<TImageRayTracer>(sys, imagePlane, line, options));
+    // One block per field and line, each writing only its own entries.
+    ParallelFor(grid.FieldCount() * grid.LineCount, [&](int block) {
+        const int f = block / grid.LineCount, line = block % grid.LineCount;
+        const Vec3 dir = MeridionalFieldDirection(grid.FieldAngles[f]);
+        std::vector<TImageRay> rays;
+        std::vector<int> index;  // grid index of each ray; -1 for a chief ray outside the grid
+        auto add = [&](Real y, Real z, bool reference, int k) {
+            TImageRay r;
+            r.Start = {0, y, z};
+            r.Dir = dir;
+            r.Reference = reference;
+            rays.push_back(r);
+            index.push_back(k);
+        };
+        // The chief ray of line 0, the reference of its field, goes without the aperture
+        // check, as the spot diagram's centre rays; so do the other lines' centre rays.
+        if (grid.CentreRay < 0 && line == 0) add(0, 0, true, -1);
+        for (int r = 0; r < grid.RayCount(); ++r) {
+            const int k = grid.Index(f, line, r);
+            if (r == grid.CentreRay)
+                add(0, 0, true, k);
+            else if (grid.Traced.empty() || grid.Traced[k])
+                add(grid.PupilY[r], grid.PupilZ[r], false, k);
+        }
+        tracers[line]->Trace(rays.data(), static_cast<int>(rays.size()));
+        for (size_t i = 0; i < rays.size(); ++i) {
+            const TImageRay& r = rays[i];
+            const bool passed = r.PassedSystem && r.PassedImage;
+            const int k = index[i];
+            if (r.Reference && line == 0) {
                 out.ChiefPassed[f] = passed;
-                out.ChiefY[f] = y;
-                out.ChiefZ[f] = z;
+                out.ChiefY[f] = passed ? r.ImageY : 0;
+                out.ChiefZ[f] = passed ? r.ImageZ : 0;
             }
-            if (grid.CentreRay >= 0) {
-                const int k = grid.Index(f, line, grid.CentreRay);
-                out.Passed[k] = passed;
-                out.Y[k] = y;
-                out.Z[k] = z;
+            if (k < 0) continue;
+            out.Passed[k] = passed;
+            if (passed) {
+                out.Y[k] = r.ImageY;
+                out.Z[k] = r.ImageZ;
             }
         }
-    }
-    sys.RayRangeCheck = checkOff.saved;
-    for (int line = 0; line < grid.LineCount; ++line) {
-        const TPreparedTrace systemTrace(sys, line), imageTrace(imagePlane, line);
-        for (int f = 0; f < grid.FieldCount(); ++f)
-            TraceMeritBlock(sys, imagePlane, systemTrace, imageTrace, grid, f, line, *ray, *cont, out);
-    }
+    });
 }
 
 }  // namespace velm

@@ -7,9 +7,6 @@
 
 namespace velm {
 
-class TD3Ray;
-class TPreparedTrace;
-
 // The rays a merit function follows: for every field angle and every line in use, the
 // same points of the entrance pupil, plus the chief ray (pupil centre, line 0) of each
 // field that the errors are measured from.
@@ -44,15 +41,10 @@ struct TMeritRayTrace {
 // for (SetupImageSurfaceSystem), with the spot diagram's rules: the rays through the
 // pupil centre (the chief ray of each line) without the aperture check, every other ray
 // with the system's check and with its central obscurations (`sys.CentralObscurationOn`
-// is the caller's). The centre rays go first, one per field and line; then each field
-// and line is one block (TraceMeritBlock), which only reads the systems and writes its
-// own entries, so blocks may run side by side.
-void TraceMeritRays(TOptSystem& sys, TOptSystem& imagePlane, const TMeritRayGrid& grid, TMeritRayTrace& out);
-
-// The rays of one field and line but its centre ray. `systemTrace` and `imageTrace` are prepared for `line`;
-// `ray` and `cont` are the caller's records.
-void TraceMeritBlock(TOptSystem& sys, TOptSystem& imagePlane, const TPreparedTrace& systemTrace,
-                     const TPreparedTrace& imageTrace, const TMeritRayGrid& grid, int field, int line, TD3Ray& ray,
-                     TD3Ray& cont, TMeritRayTrace& out);
+// is the caller's). The fields and lines run on all cores, the rays in double precision
+// with the batch trace where the system allows it, as the spot diagram's grids; the
+// systems are only read.
+void TraceMeritRays(const TOptSystem& sys, const TOptSystem& imagePlane, const TMeritRayGrid& grid,
+                    TMeritRayTrace& out);
 
 }  // namespace velm

@@ -50,15 +50,15 @@ void SpotRayWalk::Walk(const TSpotData& spots, int lastLine) {
     ValidCount = 0;
     const TSpotRayTables& t = spots.Spot();
     for (int f = 1; f <= Fields; ++f) {
-        const Real y0 = t.SpotY.at(f, 0, kChiefRay);
-        const Real z0 = t.SpotZ.at(f, 0, kChiefRay);
+        const Real y0 = t.SpotY.Get(f, 0, kChiefRay);
+        const Real z0 = t.SpotZ.Get(f, 0, kChiefRay);
         // Without its chief ray a field point has nothing to measure from.
         if (IsFailedMark(y0)) continue;
         for (int w = 0; w <= lastLine; ++w) {
             for (int r = 1; r <= Rays; ++r) {
-                const Real y = t.SpotY.at(f, w, r);
+                const Real y = t.SpotY.Get(f, w, r);
                 if (IsFailedMark(y)) continue;
-                const Real z = t.SpotZ.at(f, w, r);
+                const Real z = t.SpotZ.Get(f, w, r);
                 const int p = Place(f, w, r);
                 Valid[p] = true;
                 Distance[p] = std::sqrt((y0 - y) * (y0 - y) + (z0 - z) * (z0 - z));
@@ -75,13 +75,13 @@ Real SpotRmsRadius(const TSpotData& spots, int lastLine) {
     Real sum = 0;
     int passed = 0;
     for (int f = 1; f <= 3; ++f) {
-        const Real y0 = t.SpotY.at(f, 0, centre), z0 = t.SpotZ.at(f, 0, centre);
+        const Real y0 = t.SpotY.Get(f, 0, centre), z0 = t.SpotZ.Get(f, 0, centre);
         if (IsFailedMark(y0)) continue;
         for (int w = 0; w <= lastLine; ++w) {
             for (int r = 1; r <= count; ++r) {
-                const Real y = t.SpotY.at(f, w, r);
+                const Real y = t.SpotY.Get(f, w, r);
                 if (IsFailedMark(y)) continue;
-                const Real z = t.SpotZ.at(f, w, r);
+                const Real z = t.SpotZ.Get(f, w, r);
                 sum += (y - y0) * (y - y0) + (z - z0) * (z - z0);
                 ++passed;
             }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "model/MathHelpers.h"
+#include "platform/Parallel.h"
 #include "trace/D3Ray.h"
 #include "trace/RayTrace.h"
 
@@ -26,93 +27,143 @@ Real PupilDiameter(const TOptSystem& sys) {
     return sys.BeamDiameter != 0 ? sys.BeamDiameter : sys.Surface(1).Diameter;
 }
 
+// The samples of a curve are independent of each other: they are computed on all cores in
+// groups of a few, each group with its own ray record, and every sample writes only its
+// own entries.
+constexpr int SamplesPerGroup = 4;
+
+// Runs sample(j, ray) for j = 2..40 on all cores.
+template <class Sample>
+void ForEachSample(const Sample& sample) {
+    ParallelForRanges(CurveSamples - 1, SamplesPerGroup, [&](int begin, int end) {
+        auto ray = std::make_unique<TD3Ray>();
+        for (int item = begin; item < end; ++item) sample(item + 2, *ray);
+    });
+}
+
 }  // namespace
 
 void SphericalAberrationCurves(TOptSystem& sys, TLineCurves& sa, TAberrationCurve& osc) {
-    auto ray = std::make_unique<TD3Ray>();
     const Real q = PupilDiameter(sys) / 2 / 39;
     const bool finiteObject = sys.ObjectDistance >= InfinityLimit;
-    for (int i = 0; i <= sys.LastLine; ++i) {
-        for (int j = 2; j <= CurveSamples; ++j) {
-            StartRay(sys, *ray);
+    const TraceOptions options = SystemTraceOptions(sys);
+    ForEachSample([&](int j, TD3Ray& ray) {
+        for (int i = 0; i <= sys.LastLine; ++i) {
+            StartRay(sys, ray);
             const Real h = (j - 1) * q;
             if (finiteObject)
-                ray->SetMeridionalFromPoint(0, 0, sys.ObjectDistance, h);
+                ray.SetMeridionalFromPoint(0, 0, sys.ObjectDistance, h);
             else
-                ray->SetParallel(h);
-            const Real y0 = ray->Pos.y;
-            const Real l0 = ray->Dir.x;
-            if (TraceRay(sys, *ray, i)) {
-                sa[i][j] = ray->Pos.x - (ray->Dir.x / ray->Dir.y) * ray->Pos.y - sys.BackFocus[0];
-                if (i == 0) osc[j] = finiteObject ? 0 : -y0 * l0 / ray->Dir.y - sys.FocalLength[0];
+                ray.SetParallel(h);
+            const Real y0 = ray.Pos.y;
+            const Real l0 = ray.Dir.x;
+            if (TraceRay(sys, ray, i, options)) {
+                sa[i][j] = ray.Pos.x - (ray.Dir.x / ray.Dir.y) * ray.Pos.y - sys.BackFocus[0];
+                if (i == 0) osc[j] = finiteObject ? 0 : -y0 * l0 / ray.Dir.y - sys.FocalLength[0];
             } else {
                 sa[i][j] = FailedRayMark;
                 if (i == 0) osc[j] = FailedRayMark;
             }
         }
-        sa[i][1] = sys.BackFocus[i] - sys.BackFocus[0];
-    }
+    });
+    for (int i = 0; i <= sys.LastLine; ++i) sa[i][1] = sys.BackFocus[i] - sys.BackFocus[0];
     osc[1] = 0;
 }
 
+void FindChiefRays(TOptSystem& sys, Real aMax, TChiefRays& chief) {
+    ForEachSample([&](int j, TD3Ray& ray) {
+        chief.Angle[j] = CurveFieldAngle(aMax, j);
+        StartRay(sys, ray);
+        SetChiefRay(sys, ray, chief.Angle[j]);
+        chief.Pos[j] = ray.Pos;
+        chief.Dir[j] = ray.Dir;
+    });
+}
+
 void AstigmatismCurves(TOptSystem& sys, TAberrationCurve& tan, TAberrationCurve& sag, Real aMax) {
-    auto ray = std::make_unique<TD3Ray>();
-    for (int j = 2; j <= CurveSamples; ++j) {
-        StartRay(sys, *ray);
-        SetChiefRay(sys, *ray, CurveFieldAngle(aMax, j));
-        ray->DiffTrace = 1;
-        ray->ResetDifferential();
-        if (TraceRay(sys, *ray, 0)) {
-            tan[j] = ray->TanFocusX - sys.BackFocus[0];
-            sag[j] = ray->SagFocusX - sys.BackFocus[0];
+    TChiefRays chief;
+    FindChiefRays(sys, aMax, chief);
+    AstigmatismCurves(sys, tan, sag, chief);
+}
+
+void AstigmatismCurves(TOptSystem& sys, TAberrationCurve& tan, TAberrationCurve& sag, const TChiefRays& chief) {
+    const TraceOptions options = SystemTraceOptions(sys);
+    ForEachSample([&](int j, TD3Ray& ray) {
+        StartRay(sys, ray);
+        ray.Pos = chief.Pos[j];
+        ray.Dir = chief.Dir[j];
+        ray.DiffTrace = 1;
+        ray.ResetDifferential();
+        if (TraceRay(sys, ray, 0, options)) {
+            tan[j] = ray.TanFocusX - sys.BackFocus[0];
+            sag[j] = ray.SagFocusX - sys.BackFocus[0];
         } else {
             // The focus of a ray that never left the system means nothing.
             tan[j] = sag[j] = FailedRayMark;
         }
-    }
+    });
     tan[1] = sag[1] = 0;
 }
 
 void DistortionCurve(TOptSystem& sys, TAberrationCurve& dist, Real aMax) {
-    auto ray = std::make_unique<TD3Ray>();
-    for (int j = 2; j <= CurveSamples; ++j) {
-        const Real a = CurveFieldAngle(aMax, j);
-        const Real ideal = Tan(DegToRad(a)) * sys.FocalLength[0];
-        if (std::fabs(ideal) <= 1e-30L) continue;
-        StartRay(sys, *ray);
-        SetChiefRay(sys, *ray, a);
-        if (!TraceRay(sys, *ray, 0)) {
+    // Only the samples with an ideal height need their chief ray.
+    TChiefRays chief;
+    ForEachSample([&](int j, TD3Ray& ray) {
+        chief.Angle[j] = CurveFieldAngle(aMax, j);
+        if (std::fabs(Tan(DegToRad(chief.Angle[j])) * sys.FocalLength[0]) <= 1e-30L) return;
+        StartRay(sys, ray);
+        SetChiefRay(sys, ray, chief.Angle[j]);
+        chief.Pos[j] = ray.Pos;
+        chief.Dir[j] = ray.Dir;
+    });
+    DistortionCurve(sys, dist, chief);
+}
+
+void DistortionCurve(TOptSystem& sys, TAberrationCurve& dist, const TChiefRays& chief) {
+    const TraceOptions options = SystemTraceOptions(sys);
+    ForEachSample([&](int j, TD3Ray& ray) {
+        const Real ideal = Tan(DegToRad(chief.Angle[j])) * sys.FocalLength[0];
+        if (std::fabs(ideal) <= 1e-30L) return;
+        StartRay(sys, ray);
+        ray.Pos = chief.Pos[j];
+        ray.Dir = chief.Dir[j];
+        if (!TraceRay(sys, ray, 0, options)) {
             dist[j] = FailedRayMark;
-            continue;
+            return;
         }
-        const Real real = HeightInFocalPlane(sys, *ray);
+        const Real real = HeightInFocalPlane(sys, ray);
         dist[j] = (std::fabs(real) - std::fabs(ideal)) / std::fabs(ideal) * 100;
-    }
+    });
     dist[1] = 0;
 }
 
 void LateralColourCurves(TOptSystem& sys, TLineCurves& lat, Real aMax) {
-    auto ray = std::make_unique<TD3Ray>();
-    for (int j = 2; j <= CurveSamples; ++j) {
-        StartRay(sys, *ray);
-        SetChiefRay(sys, *ray, CurveFieldAngle(aMax, j));
-        // The chief-ray search is costly: keep its start and relaunch it for every line.
-        const Vec3 startPos = ray->Pos;
-        const Vec3 startDir = ray->Dir;
-        const bool basePassed = TraceRay(sys, *ray, 0);
-        const Real y0 = basePassed ? HeightInFocalPlane(sys, *ray) : FailedRayMark;
+    TChiefRays chief;
+    FindChiefRays(sys, aMax, chief);
+    LateralColourCurves(sys, lat, chief);
+}
+
+void LateralColourCurves(TOptSystem& sys, TLineCurves& lat, const TChiefRays& chief) {
+    const TraceOptions options = SystemTraceOptions(sys);
+    ForEachSample([&](int j, TD3Ray& ray) {
+        // One chief ray, relaunched for every line.
+        StartRay(sys, ray);
+        ray.Pos = chief.Pos[j];
+        ray.Dir = chief.Dir[j];
+        const bool basePassed = TraceRay(sys, ray, 0, options);
+        const Real y0 = basePassed ? HeightInFocalPlane(sys, ray) : FailedRayMark;
         lat[0][j] = basePassed ? 0 : FailedRayMark;
         for (int i = 1; i <= sys.LastLine; ++i) {
             if (!basePassed) {
                 lat[i][j] = FailedRayMark;
                 continue;
             }
-            StartRay(sys, *ray);
-            ray->Pos = startPos;
-            ray->Dir = startDir;
-            lat[i][j] = TraceRay(sys, *ray, i) ? HeightInFocalPlane(sys, *ray) - y0 : FailedRayMark;
+            StartRay(sys, ray);
+            ray.Pos = chief.Pos[j];
+            ray.Dir = chief.Dir[j];
+            lat[i][j] = TraceRay(sys, ray, i, options) ? HeightInFocalPlane(sys, ray) - y0 : FailedRayMark;
         }
-    }
+    });
     for (int i = 0; i <= sys.LastLine; ++i) lat[i][1] = 0;
 }
 

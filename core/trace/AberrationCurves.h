@@ -2,6 +2,7 @@
 #include <array>
 
 #include "model/OptSystem.h"
+#include "model/Vec3.h"
 #include "platform/Real.h"
 
 namespace velm {
@@ -23,16 +24,28 @@ inline Real CurveFieldAngle(Real aMax, int j) { return aMax * (j - 1) / 39; }
 // offence against the sine condition of line 0 (0 throughout for a finite object).
 void SphericalAberrationCurves(TOptSystem& sys, TLineCurves& sa, TAberrationCurve& osc);
 
+// The chief rays of the field samples a_j, j = 2..40 (start point and direction as
+// SetChiefRay gives them): the field curves below all trace them, and a caller that
+// computes several of the curves searches them once.
+struct TChiefRays {
+    std::array<Real, CurveSamples + 1> Angle{};
+    std::array<Vec3, CurveSamples + 1> Pos{}, Dir{};
+};
+void FindChiefRays(TOptSystem& sys, Real aMax, TChiefRays& chief);
+
 // Tangential and sagittal focus of the chief ray's differential pencils relative to
 // BackFocus[0], line 0.
 void AstigmatismCurves(TOptSystem& sys, TAberrationCurve& tan, TAberrationCurve& sag, Real aMax);
+void AstigmatismCurves(TOptSystem& sys, TAberrationCurve& tan, TAberrationCurve& sag, const TChiefRays& chief);
 
 // Distortion in percent of the chief ray's height in the paraxial image plane of
 // line 0. Samples with an ideal height of 0 keep the caller's values.
 void DistortionCurve(TOptSystem& sys, TAberrationCurve& dist, Real aMax);
+void DistortionCurve(TOptSystem& sys, TAberrationCurve& dist, const TChiefRays& chief);
 
 // Lateral colour y_i - y_0 of every line in use against line 0, both in the paraxial
 // image plane of line 0. lat[0] is 0 wherever line 0's chief ray passed.
 void LateralColourCurves(TOptSystem& sys, TLineCurves& lat, Real aMax);
+void LateralColourCurves(TOptSystem& sys, TLineCurves& lat, const TChiefRays& chief);
 
 }  // namespace velm

@@ -47,6 +47,7 @@ void TD3Ray::Reset() {
     FresnelHit = 0;
     Iterating = 0;
     LastStep = 0;
+    FresnelOffset = 0;
     OpticalPath = 0;
     touchedSurfaces = 0;
 }

@@ -47,6 +47,9 @@ public:
     uint8_t FresnelHit = 0;
     uint8_t Iterating = 0;
     Real LastStep = 0;
+    // Axial offset of the curved-edge Fresnel facet this ray met at the surface being
+    // processed: the frame the base surface was intersected in.
+    Real FresnelOffset = 0;
 
     // Optical path from the start point to the point on the last surface traced: the
     // sum over the surfaces of |n| times the distance travelled in the medium in front

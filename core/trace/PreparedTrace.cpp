@@ -7,16 +7,11 @@
 
 namespace velm {
 
-namespace {
-
-// A surface the fast path handles: on the axis, met in closed form, round aperture.
 bool PlainSurface(const TOpticalSurface& s) {
     const bool closedForm = s.TraceMethod == 0 || (s.AsphericKind == 0 && s.FreeformOn != 1);
     return s.AxisShiftOn != 1 && s.AxisRotationOn != 1 && s.DecenterOn != 1 && s.FresnelKind == 0 &&
            s.CylinderKind == 0 && closedForm && s.ApertureShape == ShapeRound;
 }
-
-}  // namespace
 
 TPreparedTrace::TPreparedTrace(const TOptSystem& sys, int line) : line_(line) {
     count_ = sys.GetSurfaceCount();
@@ -45,18 +40,35 @@ TPreparedTrace::TPreparedTrace(const TOptSystem& sys, int line) : line_(line) {
     }
 }
 
+namespace {
+
+// A fresh record with the start of the given one.
+void RestartRecord(TD3Ray& ray) {
+    const Vec3 pos = ray.Pos, dir = ray.Dir;
+    const Real pupil = ray.PupilPos;
+    ray.Reset();
+    ray.Pos = pos;
+    ray.Dir = dir;
+    ray.PupilPos = pupil;
+}
+
+}  // namespace
+
 bool TPreparedTrace::Trace(TOptSystem& sys, TD3Ray& ray) const {
     if (!fast_) {
-        const Vec3 pos = ray.Pos, dir = ray.Dir;
-        const Real pupil = ray.PupilPos;
-        ray.Reset();
-        ray.Pos = pos;
-        ray.Dir = dir;
-        ray.PupilPos = pupil;
+        RestartRecord(ray);
         return TraceRay(sys, ray, line_);
     }
-    const bool rangeCheck = sys.RayRangeCheck == 1;
-    const bool obscuration = sys.CentralObscurationOn == 1;
+    return Trace(sys, ray, SystemTraceOptions(sys));
+}
+
+bool TPreparedTrace::Trace(const TOptSystem& sys, TD3Ray& ray, const TraceOptions& options) const {
+    if (!fast_) {
+        RestartRecord(ray);
+        return TraceRay(sys, ray, line_, options);
+    }
+    const bool rangeCheck = options.RangeCheck;
+    const bool obscuration = options.Obscuration;
     const bool fishEye = sys.FishEye == 1;
     Real px = ray.Pos.x, py = ray.Pos.y, pz = ray.Pos.z;
     Real dx = ray.Dir.x, dy = ray.Dir.y, dz = ray.Dir.z;

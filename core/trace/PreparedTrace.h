@@ -1,8 +1,13 @@
 #pragma once
 #include "model/OptSystem.h"
 #include "trace/D3Ray.h"
+#include "trace/RayTrace.h"
 
 namespace velm {
+
+// A surface the prepared trace (and the batch trace) takes: on the axis, met in closed
+// form (sphere or conic), with a round aperture.
+bool PlainSurface(const TOpticalSurface& s);
 
 // A trace of many rays with one line through a system that does not change meanwhile
 // (the grids of the spot diagram). The per-surface constants (index ratios, squared
@@ -19,12 +24,14 @@ public:
     // Traces ray (its Pos and Dir set, DiffTrace off) through sys, the system it was
     // prepared for; the aperture test as sys.RayRangeCheck says at the time of the call.
     bool Trace(TOptSystem& sys, TD3Ray& ray) const;
+    // The same with the trace's own options; writes nothing but the record (see TraceRay).
+    bool Trace(const TOptSystem& sys, TD3Ray& ray, const TraceOptions& options) const;
 
     // True when rays take the fast path; otherwise Trace resets the record and calls
     // TraceRay.
     bool Fast() const { return fast_; }
 
-private:
+    // The constants of the fast path, surface 1..SurfaceCount (when Fast).
     struct SurfaceConstants {
         Real gap;          // distance from the previous vertex (surface 1: the launch plane)
         Real c, cc;        // curvature, (K - 1) c for a conic (else 0)
@@ -34,6 +41,10 @@ private:
         Real mu, absMu, muSq;  // index ratio before / after the surface, for the line
         bool obscured;     // CentralObscuration > 0
     };
+    const SurfaceConstants& Constants(int k) const { return s_[k]; }
+    int SurfaceCount() const { return count_; }
+
+private:
     int line_;
     int count_ = 0;
     bool fast_ = false;

@@ -1,6 +1,7 @@
 #include "trace/RayTrace.h"
 
 #include <cmath>
+#include <memory>
 
 #include "model/MathHelpers.h"
 #include "model/SurfaceGeometry.h"
@@ -63,7 +64,11 @@ inline bool Refract(const TOptSystem& sys, TD3Ray& ray, int k, Real mu) {
 
 }  // namespace
 
-bool TraceRay(TOptSystem& sys, TD3Ray& ray, int w) {
+namespace {
+
+// The trace itself. `writable`, when given, is sys again: the curved-edge Fresnel
+// surfaces then keep the facet offset of the ray in the system, as a single trace leaves it.
+bool TraceThrough(const TOptSystem& sys, TD3Ray& ray, int w, const TraceOptions& options, TOptSystem* writable) {
     ray.AsymCount = 0;
     ray.OpticalPath = 0;
     const bool diff = ray.DiffTrace == 1;
@@ -74,12 +79,12 @@ bool TraceRay(TOptSystem& sys, TD3Ray& ray, int w) {
     // Surfaces and media are contiguous arrays: index them directly (the range check
     // of the accessors once, for the last surface traced).
     const int traced = count < MaxSurfaces ? count : MaxSurfaces;
-    TOpticalSurface* const surfaces = &sys.Surface(1) - 1;
+    const TOpticalSurface* const surfaces = &sys.Surface(1) - 1;
     const TOpticalMedium* const media = &sys.Medium(0);
-    const bool rangeCheck = sys.RayRangeCheck == 1;
+    const bool rangeCheck = options.RangeCheck;
     Matrix3 decenter;  // of the current surface, when it is decentered
     for (int k = 1; k <= traced; ++k) {
-        TOpticalSurface& s = surfaces[k];
+        const TOpticalSurface& s = surfaces[k];
         ray.FresnelHit = 0;
         if (diff) DiffBeginSurface(ray, s);
 
@@ -118,7 +123,10 @@ bool TraceRay(TOptSystem& sys, TD3Ray& ray, int w) {
             Refoot(ray);
         }
 
-        if (!Intersect(sys, s, ray, w)) return Fail(ray);
+        const bool met = Intersect(sys, s, ray, w);
+        const bool facetOffset = s.FresnelKind == 2 && ray.FresnelHit == 1;
+        if (writable && facetOffset) writable->Surface(k).FresnelOffset = ray.FresnelOffset;
+        if (!met) return Fail(ray);
         ray.OpticalPath += std::fabs(media[k - 1].Index[w]) * ray.PathLen;
         // A ray all but parallel to a flat surface meets it far beyond any lens.
         if (surfaces::RanAway(ray.Hit.x, ray.Hit.y, ray.Hit.z)) return Fail(ray);
@@ -128,7 +136,7 @@ bool TraceRay(TOptSystem& sys, TD3Ray& ray, int w) {
         ray.Normal.z *= inv;
         RecordHit(ray, k);
 
-        if (rangeCheck && !ApertureTest(sys, s, ray)) return Fail(ray);
+        if (rangeCheck && !ApertureTest(s, ray, options.Obscuration)) return Fail(ray);
         ray.Pos = ray.Hit;
         if (!Refract(sys, ray, k, media[k - 1].Index[w] / media[k].Index[w])) return Fail(ray);  // total reflection
 
@@ -138,8 +146,8 @@ bool TraceRay(TOptSystem& sys, TD3Ray& ray, int w) {
         if (diff) DiffSurfaceStep(sys, ray, k);
 
         // A curved-edge facet was met in a frame moved by its offset: move the point back.
-        if (s.FresnelKind == 2 && ray.FresnelHit == 1) {
-            ray.Pos.x += s.FresnelOffset;
+        if (facetOffset) {
+            ray.Pos.x += ray.FresnelOffset;
             ray.Hit.x = ray.Pos.x;
             RecordHit(ray, k);
         }
@@ -160,7 +168,23 @@ bool TraceRay(TOptSystem& sys, TD3Ray& ray, int w) {
     return true;
 }
 
+}  // namespace
+
+TraceOptions SystemTraceOptions(const TOptSystem& sys) {
+    return {sys.RayRangeCheck == 1, sys.CentralObscurationOn == 1};
+}
+
+bool TraceRay(TOptSystem& sys, TD3Ray& ray, int w) { return TraceThrough(sys, ray, w, SystemTraceOptions(sys), &sys); }
+
+bool TraceRay(const TOptSystem& sys, TD3Ray& ray, int w, const TraceOptions& options) {
+    return TraceThrough(sys, ray, w, options, nullptr);
+}
+
 namespace {
+
+// The searches trace with the system's options and write nothing into it, so that the
+// chief rays of many field angles can be searched at once.
+bool TraceReading(const TOptSystem& sys, TD3Ray& ray, int w) { return TraceRay(sys, ray, w, SystemTraceOptions(sys)); }
 
 // Span of the limit scans: four times the clear diameter of surface 1, or of the
 // aperture height (width for the sagittal rim rays) for a non-round aperture.
@@ -187,7 +211,7 @@ Real Scan(TOptSystem& sys, bool fromAbove, SetUp setUp) {
     for (int i = 1; i <= ScanCandidates; ++i) {
         const Real c = Candidate(span, i, fromAbove);
         setUp(ray, c);
-        if (TraceRay(sys, ray, 0)) return c;
+        if (TraceReading(sys, ray, 0)) return c;
     }
     return 0;
 }
@@ -220,7 +244,7 @@ void SagittalRimRay(TOptSystem& sys, TD3Ray& ray, Real angleDeg, bool fromAbove)
         const Real c = Candidate(span, i, fromAbove);
         ray.Pos = {0, hc, c};
         ray.Dir = dir;
-        if (TraceRay(sys, ray, 0)) {
+        if (TraceReading(sys, ray, 0)) {
             ray.Pos = {0, hc, c};
             ray.Dir = dir;
             return;
@@ -246,29 +270,124 @@ Real LowerSagittalLimit(TOptSystem& sys, Real oz, Real oy, Real ox) {
     return Scan(sys, false, [&](TD3Ray& ray, Real c) { ray.SetSagittalFromPoint(oz, oy, ox, c); });
 }
 
-Real FindChiefHeight(TOptSystem& sys, TD3Ray& ray, int k, Real target) {
-    Real hi = UpperParallelLimit(sys, ray);
-    Real lo = LowerParallelLimit(sys, ray);
-    TD3Ray trial;
+namespace {
+
+// Start heights of the parallel rays of one direction that pass, found by bisection over
+// the candidates of the limit scans instead of walking them one by one. From a passing
+// candidate (start height 0 first, then ever finer spreads over the span) each limit is
+// the boundary between failing and passing candidates toward the scan's start: the very
+// candidate the linear scan stops at whenever the passing starts form one interval, as
+// they do for rays of one direction through any ordinary system. Some twenty traces
+// instead of up to 801 per limit.
+class ParallelLimitSearch {
+public:
+    // `ray` is the record to trace with.
+    ParallelLimitSearch(TOptSystem& sys, const TD3Ray& given, TD3Ray& ray)
+        : sys_(sys), L_(given.Dir.x), M_(given.Dir.y), span_(ScanSpan(sys, false)), ray_(ray) {
+        ray_.Reset();
+        ray_.PupilPos = sys.EntrancePupilPos;
+    }
+
+    // hi and lo as UpperParallelLimit and LowerParallelLimit would give them.
+    void Limits(Real& hi, Real& lo) {
+        const int p = PassingCandidate();
+        if (p == 0) {  // nothing passes: both scans give 0
+            hi = lo = 0;
+            return;
+        }
+        hi = Boundary(p, true);
+        // The same start counted from below; its value may differ in the last bit, so it
+        // is traced again unless it is the centre, which both scans reach exactly.
+        const int q = ScanCandidates + 1 - p;
+        lo = q == Middle || Passes(q, false) ? Boundary(q, false) : LowerParallelLimit(sys_, ray_);
+    }
+
+private:
+    static constexpr int Middle = (ScanCandidates + 1) / 2;  // start height 0
+
+    bool Passes(int i, bool fromAbove) {
+        ray_.SetParallel(Candidate(span_, i, fromAbove));
+        ray_.Dir = {L_, M_, 0};
+        return TraceReading(sys_, ray_, 0);
+    }
+
+    // A candidate (counted from above) whose ray passes, or 0 when none does: the centre,
+    // then spreads of halving steps, then whatever is left in scan order.
+    int PassingCandidate() {
+        bool tried[ScanCandidates + 1] = {};
+        for (int step = ScanCandidates - 1; step >= 2; step /= 2) {
+            for (int i = 1 + step / 2; i <= ScanCandidates; i += step) {
+                if (tried[i]) continue;
+                tried[i] = true;
+                if (Passes(i, true)) return i;
+            }
+        }
+        for (int i = 1; i <= ScanCandidates; ++i)
+            if (!tried[i] && Passes(i, true)) return i;
+        return 0;
+    }
+
+    // The first passing candidate in scan order, by bisection between the scan's start
+    // (taken as failing) and the passing candidate p.
+    Real Boundary(int p, bool fromAbove) {
+        int failing = 0, passing = p;
+        while (passing - failing > 1) {
+            const int mid = (failing + passing) / 2;
+            if (Passes(mid, fromAbove))
+                passing = mid;
+            else
+                failing = mid;
+        }
+        return Candidate(span_, passing, fromAbove);
+    }
+
+    TOptSystem& sys_;
+    const Real L_, M_, span_;
+    TD3Ray& ray_;
+};
+
+// Bisection between hi and lo for the start height whose HitHeight at surface k is
+// target, tracing with the record `trial`. `met` tells whether it ended within the
+// tolerance.
+Real BisectChiefHeight(TOptSystem& sys, const TD3Ray& ray, int k, Real target, Real hi, Real lo, TD3Ray& trial,
+                       bool& met) {
     Real mid = 0;
+    met = false;
     for (int iteration = 1;; ++iteration) {
         mid = hi - std::fabs(hi - lo) / 2;
         trial.Reset();
         trial.PupilPos = sys.EntrancePupilPos;
         trial.Pos = {ray.Pos.x, mid, ray.Pos.z};
         trial.Dir = ray.Dir;
-        TraceRay(sys, trial, 0);  // a failed trial still steers by the height it reached
+        TraceReading(sys, trial, 0);  // a failed trial still steers by the height it reached
         const Real h = trial.GetHitHeight(k);
         const Real hiBefore = hi, loBefore = lo;
         if (target < h) hi = mid;
         if (target > h) lo = mid;
-        if (std::fabs(target - h) <= 0.01L || target == h || iteration > 2000) break;
+        met = std::fabs(target - h) <= 0.01L || target == h;
+        if (met || iteration > 2000) break;
         // Once the interval cannot shrink any more (it has collapsed to neighbouring
         // numbers, or the height is not a number) every further step would trace the same
         // trial ray again and end with the same mid: stop now.
         if (hi == hiBefore && lo == loBefore) break;
     }
     return mid;
+}
+
+}  // namespace
+
+Real FindChiefHeight(TOptSystem& sys, TD3Ray& ray, int k, Real target) {
+    auto work = std::make_unique<TD3Ray>();
+    Real hi, lo;
+    ParallelLimitSearch(sys, ray, *work).Limits(hi, lo);
+    bool met;
+    const Real mid = BisectChiefHeight(sys, ray, k, target, hi, lo, *work, met);
+    if (met) return mid;
+    // Not found from the bracket of the search: start again from the limits of the full
+    // scans, in case the passing starts were not one interval.
+    const Real scanHi = UpperParallelLimit(sys, ray), scanLo = LowerParallelLimit(sys, ray);
+    if (scanHi == hi && scanLo == lo) return mid;
+    return BisectChiefHeight(sys, ray, k, target, scanHi, scanLo, *work, met);
 }
 
 void SetChiefRay(TOptSystem& sys, TD3Ray& ray, Real angleDeg) {

@@ -9,6 +9,20 @@ namespace velm {
 // ray failures: they raise the platform's floating-point errors.
 bool TraceRay(TOptSystem& sys, TD3Ray& ray, int w);
 
+// The settings of one trace that a computation may choose apart from the system's own
+// options: the aperture test (the system's RayRangeCheck) and the central obscurations
+// (on only for the spot diagram's rays).
+struct TraceOptions {
+    bool RangeCheck = true;
+    bool Obscuration = false;
+};
+TraceOptions SystemTraceOptions(const TOptSystem& sys);
+
+// The same trace with the options given. It reads sys and writes only the record, so any
+// number of threads may trace through one system at once; the facet offset of a
+// curved-edge Fresnel surface stays in the record.
+bool TraceRay(const TOptSystem& sys, TD3Ray& ray, int w, const TraceOptions& options);
+
 // Chief ray of an object at infinity for a field angle in degrees.
 void SetChiefRay(TOptSystem& sys, TD3Ray& ray, Real angleDeg);
 // Bisection for the start height whose HitHeight at surface k equals target.

@@ -11,11 +11,15 @@ namespace velm {
 // False when the ray misses the surface or an iteration does not converge.
 // A curved-edge Fresnel surface stores the facet offset of this ray in the surface.
 bool Intersect(TOptSystem& sys, TD3Ray& ray, int k, int w);
-// The same with the surface already at hand (s is surface k of sys).
-bool Intersect(const TOptSystem& sys, TOpticalSurface& s, TD3Ray& ray, int w);
+// The same with the surface already at hand (s is surface k of sys). Writes nothing but
+// the record: the facet offset of a curved-edge Fresnel surface stays in FresnelOffset.
+bool Intersect(const TOptSystem& sys, const TOpticalSurface& s, TD3Ray& ray, int w);
 
-// True when Hit lies inside the aperture of surface k (shape by ApertureShape).
+// True when Hit lies inside the aperture of surface k (shape by ApertureShape); the
+// central obscuration counts while the system's CentralObscurationOn is set.
 bool ApertureTest(const TOptSystem& sys, const TD3Ray& ray, int k);
 bool ApertureTest(const TOptSystem& sys, const TOpticalSurface& s, const TD3Ray& ray);
+// The same with the obscuration switched by the caller.
+bool ApertureTest(const TOpticalSurface& s, const TD3Ray& ray, bool obscuration);
 
 }  // namespace velm

@@ -159,8 +159,69 @@ TEST_F(AnalysisCli, FiniteObjectGivesTheSpotOfItsAxialPoint) {
     EXPECT_GT(s["spots"][0]["rmsRef"].number, 0);
 }
 
+// Sets an environment variable for the programs run while it lives.
+class Environment {
+public:
+    Environment(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old, had_ = true;
+        setenv(name, value, 1);
+    }
+    ~Environment() {
+        if (had_)
+            setenv(name_, saved_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string saved_;
+    bool had_ = false;
+};
+
+TEST_F(AnalysisCli, SpotNumbersDoNotDependOnThreadsAndAgreeInExtendedPrecision) {
+    const std::string dg = VELM_EXAMPLES_DIR "/double-gauss.lns";
+    const std::vector<std::string> args = {"spot", dg, "--angle", "14", "--rays", "361", "--dump", "--json"};
+    const Result all = RunCli(dir_, args);
+    ASSERT_EQ(all.status, 0) << all.err;
+    {
+        Environment one("VELM_THREADS", "1");
+        const Result serial = RunCli(dir_, args);
+        EXPECT_EQ(serial.out, all.out);  // the same to the last printed digit
+    }
+    Environment extended("VELM_PRECISION", "extended");
+    const Json a = JsonReader(all.out).ReadDocument();
+    const Json e = RunJson(args);
+    const long double f = 99.5;  // focal length of the example
+    ASSERT_EQ(a["spots"].items.size(), e["spots"].items.size());
+    for (size_t k = 0; k < a["spots"].items.size(); ++k) {
+        const Json &sa = a["spots"][k], &se = e["spots"][k];
+        EXPECT_EQ(sa["passed"].number, se["passed"].number) << k;
+        EXPECT_NEAR(sa["rmsRef"].number, se["rmsRef"].number, 1e-10L * se["rmsRef"].number + 1e-13L * f) << k;
+        for (size_t j = 0; j < sa["rays"].items.size(); ++j) {
+            ASSERT_EQ(sa["rays"][j].kind, se["rays"][j].kind) << k << " " << j;
+            if (se["rays"][j].kind == Json::Null) continue;
+            EXPECT_NEAR(sa["rays"][j][0].number, se["rays"][j][0].number, 1e-9L * f);
+            EXPECT_NEAR(sa["rays"][j][1].number, se["rays"][j][1].number, 1e-9L * f);
+        }
+    }
+    for (int n = 0; n < 9; ++n) EXPECT_NEAR(a["mtf"]["SagittalMTF30"][n].number, e["mtf"]["SagittalMTF30"][n].number, 1e-9L);
+}
+
+TEST_F(AnalysisCli, DenseSpotGridOf101By101Rays) {
+    const Json s = RunJson({"spot", file_, "--angle", "2", "--rays", "10201", "--json"});
+    EXPECT_EQ(s["rays"].number, 10201);
+    // On the axis the round stop (surface 1, the beam's own diameter) lets through the grid
+    // points inside the circle of radius 50 steps: 7825 strictly inside, 20 more on the
+    // circle itself, where the rounding of the last bit decides.
+    const long double passed = s["spots"][0]["passed"].number;
+    EXPECT_GE(passed, 7825);
+    EXPECT_LE(passed, 7845);
+}
+
 TEST_F(AnalysisCli, BadOptionsGiveOneLineAndStatusOne) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"spot", file_, "--rays", "100"},
+                                                  {"spot", file_, "--rays", "10609"},
                                                   {"curves", file_, "--angle", "90"},
                                                   {"fans", file_, "--angle", "x"},
                                                   {"spot", "/nonexistent.lns"}}) {

@@ -229,6 +229,51 @@ TEST_F(SpotTest, MtfOfASampleWithoutRaysIsZero) {
     EXPECT_TRUE(IsFailedMark(s.RmsCentroid));
 }
 
+TEST_F(SpotTest, TablesAreSizedToTheGridAndTheLines) {
+    auto sys = Singlet(scratch, 1);
+    d.GridSide = 15;
+    ASSERT_TRUE(ComputeSpots(*sys, scratch, d));
+    EXPECT_EQ(d.Spot().SpotY.v.size(), 9u * 225);
+    EXPECT_EQ(d.Mtf().PosX.v.size(), 9u * 225);
+    EXPECT_EQ(d.SpotY(1, 5, 1), 0);     // a line not in use reads as 0
+    EXPECT_EQ(d.SpotY(1, 0, 1089), 0);  // so does a ray beyond the grid
+    // The densest grid: 101 x 101 rays, every ray number an index.
+    d.GridSide = 101;
+    ASSERT_TRUE(ComputeSpots(*sys, scratch, d));
+    EXPECT_EQ(d.Spot().SpotZ.v.size(), 9u * 10201);
+    EXPECT_NEAR(d.SpotY(1, 0, d.CentreRay()), 0, 1e-15);
+    EXPECT_NO_THROW(d.SpotY(9, 0, 10201));
+    EXPECT_THROW(d.SpotY(9, 0, 10202), ERangeError);
+    for (int side : {1, 102}) {
+        d.GridSide = side;
+        EXPECT_THROW(ComputeSpots(*sys, scratch, d), ERangeError) << side;
+    }
+    d.ClearTables();
+    EXPECT_TRUE(d.Spot().SpotY.v.empty());
+    EXPECT_EQ(d.SpotY(1, 0, 1), 0);
+}
+
+TEST_F(SpotTest, SpotsLeaveTheSystemAsItWas) {
+    // The grids run on all cores: the options a computation sets (the centre ray without
+    // the aperture test, the obscuration) belong to its traces, and a curved-edge Fresnel
+    // surface keeps the facet offset of each ray in the ray's own record.
+    auto sys = Singlet(scratch);
+    TOpticalSurface& s = sys->Surface(2);
+    s.FresnelKind = 2;
+    s.FresnelPitch = 1;
+    s.FresnelZeroZone = 2;
+    s.FresnelOffset = 0.25L;
+    s.CentralObscuration = 5;
+    d.GridSide = 11;
+    d.SpotAngle = 5;
+    ASSERT_TRUE(ComputeSpots(*sys, scratch, d));
+    EXPECT_EQ(sys->Surface(2).FresnelOffset, 0.25L);
+    EXPECT_EQ(sys->CentralObscurationOn, 0);
+    EXPECT_EQ(sys->RayRangeCheck, 1);
+    EXPECT_FALSE(IsFailedMark(d.SpotY(1, 0, d.CentreRay())));
+    EXPECT_TRUE(IsFailedMark(d.SpotY(1, 0, d.CentreRay() + 1)));  // inside the obscuration
+}
+
 TEST_F(SpotTest, IndexesOutsideTheTablesAreRangeErrors) {
     EXPECT_THROW(d.SpotY(0, 0, 1), ERangeError);
     EXPECT_THROW(d.SpotZ(10, 0, 1), ERangeError);

@@ -41,6 +41,8 @@
 
 #include "design/SPCForm.h"
 
+#include "analysis/DiffractionForm.h"
+
 #include "editors/ScalingForm.h"
 
 namespace velm {
@@ -111,6 +113,9 @@ void ReinitialisationList() {
 
     // TBendingForm2::FormCreate joins here:
     if (w.BendingForm2) w.BendingForm2->FormCreate();
+
+    // TDiffractionForm::FormCreate joins here:
+    if (w.DiffractionForm) w.DiffractionForm->FormCreate();
 }
 
 namespace {

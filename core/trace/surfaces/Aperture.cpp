@@ -7,12 +7,16 @@ namespace velm {
 bool ApertureTest(const TOptSystem& sys, const TD3Ray& ray, int k) { return ApertureTest(sys, sys.Surface(k), ray); }
 
 bool ApertureTest(const TOptSystem& sys, const TOpticalSurface& s, const TD3Ray& ray) {
+    return ApertureTest(s, ray, sys.CentralObscurationOn == 1);
+}
+
+bool ApertureTest(const TOpticalSurface& s, const TD3Ray& ray, bool obscuration) {
     const Real y = ray.Hit.y, z = ray.Hit.z;
     if (s.ApertureShape == ShapeRound) {
         const Real r2 = y * y + z * z;
         const Real rim = s.Diameter / 2;
         if (r2 > rim * rim) return false;
-        if (sys.CentralObscurationOn == 1 && s.CentralObscuration > 0) {
+        if (obscuration && s.CentralObscuration > 0) {
             const Real hole = s.CentralObscuration / 2;
             if (r2 < hole * hole) return false;
         }

@@ -39,7 +39,7 @@ bool IntersectFlatFacet(const TOpticalSurface& s, TD3Ray& ray, Real base, Real r
 
 }  // namespace
 
-bool IntersectFresnel(TOpticalSurface& s, TD3Ray& ray, int w) {
+bool IntersectFresnel(const TOpticalSurface& s, TD3Ray& ray, int w) {
     const Real base = s.PowerM[w] > 0 ? -SurfaceSag(s, s.FresnelZeroZone, 0) : 0;
     // Where the ray crosses the plane of the facets' outer edges.
     const Real L = ray.Dir.x;
@@ -60,7 +60,7 @@ bool IntersectFresnel(TOpticalSurface& s, TD3Ray& ray, int w) {
         // Curved edge: the zone's piece of the base surface, moved axially so that its
         // outer edge lies on the facet plane; the base surface is intersected in that frame.
         const Real offset = -SurfaceSag(s, ro, 0) - base;
-        s.FresnelOffset = offset;
+        ray.FresnelOffset = offset;
         const Real tm = L * offset;
         ray.PathLen += tm;
         ray.Foot = {ray.Foot.x + L * tm - offset, ray.Foot.y + ray.Dir.y * tm, ray.Foot.z + ray.Dir.z * tm};

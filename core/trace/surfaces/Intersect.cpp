@@ -5,9 +5,14 @@ namespace velm {
 
 using namespace surfaces;
 
-bool Intersect(TOptSystem& sys, TD3Ray& ray, int k, int w) { return Intersect(sys, sys.Surface(k), ray, w); }
+bool Intersect(TOptSystem& sys, TD3Ray& ray, int k, int w) {
+    TOpticalSurface& s = sys.Surface(k);
+    const bool met = Intersect(sys, static_cast<const TOpticalSurface&>(s), ray, w);
+    if (s.FresnelKind == 2 && ray.FresnelHit == 1) s.FresnelOffset = ray.FresnelOffset;
+    return met;
+}
 
-bool Intersect(const TOptSystem& sys, TOpticalSurface& s, TD3Ray& ray, int w) {
+bool Intersect(const TOptSystem& sys, const TOpticalSurface& s, TD3Ray& ray, int w) {
     const bool fishEye = sys.FishEye == 1;
     // The common case first: a sphere or conic met in closed form.
     if (s.FresnelKind == 0 && s.CylinderKind == 0 && (s.TraceMethod == 0 || (s.AsphericKind == 0 && s.FreeformOn != 1)))

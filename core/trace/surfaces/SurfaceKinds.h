@@ -62,7 +62,7 @@ int FreeformTerms(const TOpticalSurface& s, FreeformTerm terms[MaxTerms]);
 
 // The Fresnel step; sets FresnelHit when the ray meets a facet. For a flat edge the
 // intersection is then complete; for a curved edge the frame has been moved by the
-// facet offset and the ordinary intersection follows.
-bool IntersectFresnel(TOpticalSurface& s, TD3Ray& ray, int w);
+// facet offset (kept in the record's FresnelOffset) and the ordinary intersection follows.
+bool IntersectFresnel(const TOpticalSurface& s, TD3Ray& ray, int w);
 
 }  // namespace velm::surfaces
