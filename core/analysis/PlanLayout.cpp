@@ -1,11 +1,15 @@
 #include "analysis/PlanLayout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "analysis/LayoutRays.h"
 #include "model/MathHelpers.h"
 #include "model/Outline.h"
 #include "model/SurfaceGeometry.h"
+#include "platform/Errors.h"
+#include "platform/FpGuard.h"
 
 namespace velm {
 
@@ -156,6 +160,47 @@ void DrawPlanRays(TOptSystem& sys, TOptSystem& scratch, const PlanViewport& view
             draw();
         }
     }
+}
+
+PlanExtent MeasurePlan(const TOptSystem& sys) {
+    // The sections at a fine scale (hundredths of a unit) give the extent of the system.
+    constexpr Real scale = 100;
+    PlanExtent extent;
+    auto sections = std::make_unique<PlanSections>();
+    try {
+        FpGuard guard;
+        ComputePlanSections(sys, scale, *sections);
+        guard.Check();
+    } catch (const VelmError&) {
+        return extent;  // too large for picture units even at magnification 1/100
+    }
+    bool any = false;
+    for (int i = 1; i <= sections->Count; ++i)
+        for (int j = 1; j <= ProfilePoints; ++j) {
+            const IntPoint3& p = sections->SectionPoints[i][j];
+            const Real x = p.x / scale, y = std::fabs(p.y / scale);
+            extent.MinX = any ? std::min(extent.MinX, x) : x;
+            extent.MaxX = any ? std::max(extent.MaxX, x) : x;
+            extent.MaxY = std::max(extent.MaxY, y);
+            any = true;
+        }
+    extent.HasLength = any && extent.MaxX > extent.MinX;
+    return extent;
+}
+
+PlanFit FitPlanView(const TOptSystem& sys, int32_t width, int32_t height, int32_t margin) {
+    PlanFit fit;
+    const PlanExtent extent = MeasurePlan(sys);
+    const Real spanX = extent.MaxX - extent.MinX, spanY = 2 * extent.MaxY;
+    const Real freeX = width - 2 * margin, freeY = height - 2 * margin;
+    if (!extent.HasLength || freeX <= 0 || freeY <= 0) return fit;
+    Real mag = std::min<Real>(50, freeX / spanX);  // 50: the largest magnification the bar offers
+    if (spanY > 0) mag = std::min(mag, freeY / spanY);
+    fit.MagnificationPosition = static_cast<int32_t>(std::clamp<Real>(std::floor(mag * 100), 1, 5000));
+    const Real shown = fit.MagnificationPosition / Real(100);
+    const Real start = (width - spanX * shown) / 2 - extent.MinX * shown;
+    fit.DisplayStart = static_cast<int32_t>(std::clamp<Real>(std::round(start), -1000, 1000));
+    return fit;
 }
 
 PlanReadout PlanPixelToModel(const PlanViewport& view, int32_t px, int32_t py) {

@@ -45,6 +45,26 @@ struct PlanRaySettings {
 void DrawPlanRays(TOptSystem& sys, TOptSystem& scratch, const PlanViewport& view, const PlanRaySettings& settings,
                   Picture& picture);
 
+// The extent of the sections from the first surface to the image surface, in model
+// units. A system whose sections all lie on one vertical line (a new system) has no
+// length, nor has one too large to place in picture units.
+struct PlanExtent {
+    Real MinX = 0, MaxX = 0, MaxY = 0;  // MaxY: the largest height either side of the axis
+    bool HasLength = false;
+};
+PlanExtent MeasurePlan(const TOptSystem& sys);
+
+// The magnification and display start at which the whole system fills a paint box of
+// width x height with `margin` pixels free around it: the magnification bar's position
+// (hundredths, 1..5000) and the display start (-1000..1000). The section is centred
+// across the box; the axis stays in its middle. A system without length keeps
+// magnification 1 and start 0.
+struct PlanFit {
+    int32_t MagnificationPosition = 100;
+    int32_t DisplayStart = 0;
+};
+PlanFit FitPlanView(const TOptSystem& sys, int32_t width, int32_t height, int32_t margin = 12);
+
 // Model coordinates of a paint-box pixel.
 struct PlanReadout {
     Real X, Y;

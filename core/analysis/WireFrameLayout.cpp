@@ -1,10 +1,14 @@
 #include "analysis/WireFrameLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/LayoutRays.h"
+#include "analysis/PlanLayout.h"
 #include "model/MathHelpers.h"
 #include "model/Outline.h"
+#include "platform/Errors.h"
+#include "platform/FpGuard.h"
 
 namespace velm {
 
@@ -78,6 +82,69 @@ void DrawWireFrame(TOptSystem& sys, const WireFrameViewport& view, Picture& pict
         for (int j : {1, ProfilePoints}) picture.Line(view.ProfileYColour, view.ToPixel(a.SectionY[j]), view.ToPixel(b.SectionY[j]));
         for (int j : {1, ProfilePoints}) picture.Line(view.ProfileZColour, view.ToPixel(a.SectionZ[j]), view.ToPixel(b.SectionZ[j]));
     }
+}
+
+namespace {
+
+struct PixelBox {
+    int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool empty = true;
+};
+
+PixelBox BoundsOf(const Picture& picture) {
+    PixelBox box;
+    for (const Stroke& s : picture.Strokes)
+        for (const PixelPoint& p : s.Points) {
+            if (box.empty) {
+                box = {p.x, p.x, p.y, p.y, false};
+                continue;
+            }
+            box.minX = std::min(box.minX, p.x);
+            box.maxX = std::max(box.maxX, p.x);
+            box.minY = std::min(box.minY, p.y);
+            box.maxY = std::max(box.maxY, p.y);
+        }
+    return box;
+}
+
+}  // namespace
+
+WireFrameFit FitWireFrame(TOptSystem& sys, WireFrameViewport view, int32_t margin) {
+    WireFrameFit fit;
+    const Real freeX = view.Width - 2 * margin, freeY = view.Height - 2 * margin;
+    if (freeX <= 0 || freeY <= 0 || !MeasurePlan(sys).HasLength) return fit;
+    view.CentreX = view.CentreY = 0;
+    Picture picture;
+    // Drawn at the magnification of the bar; the perspective makes the picture grow a
+    // little faster than the magnification, so the scale is found again until it holds.
+    auto boxAt = [&](int32_t position) {
+        view.Magnification = position * 0.1L;
+        try {
+            FpGuard guard;
+            DrawWireFrame(sys, view, picture);
+            guard.Check();
+        } catch (const VelmError&) {
+            return PixelBox{};
+        }
+        return BoundsOf(picture);
+    };
+    int32_t position = fit.MagnificationPosition;
+    PixelBox box = boxAt(position);
+    for (int round = 0; round < 8 && !box.empty; ++round) {
+        const Real w = std::max(1, box.maxX - box.minX), h = std::max(1, box.maxY - box.minY);
+        const Real scale = std::min(freeX / w, freeY / h);
+        const auto next = static_cast<int32_t>(std::clamp<Real>(std::floor(position * scale), 1, 5000));
+        if (next == position) break;
+        const PixelBox nextBox = boxAt(next);
+        if (nextBox.empty) break;
+        position = next;
+        box = nextBox;
+    }
+    if (box.empty) return fit;
+    fit.MagnificationPosition = position;
+    fit.OriginX = std::clamp(-(box.minX + box.maxX) / 2, -1000, 1000);
+    fit.OriginY = std::clamp((box.minY + box.maxY) / 2, -1000, 1000);
+    return fit;
 }
 
 void DrawWireFrameRays(TOptSystem& sys, TOptSystem& scratch, const WireFrameViewport& view, WireFrameRayKind kind,

@@ -38,6 +38,19 @@ IntPoint3 ProjectViewPoint(IntPoint3 p, int32_t projectionDistance);
 // on a cleared picture. Strokes are added as they are computed.
 void DrawWireFrame(TOptSystem& sys, const WireFrameViewport& view, Picture& picture);
 
+// The magnification and origin at which the wire frame of the system, seen as `view` sees
+// it (angles, depths), fills a paint box of view.Width x view.Height with `margin` pixels
+// free around it and sits in its middle: the magnification bar's position (tenths,
+// 1..5000) and the positions of the horizontal and vertical origin bars (-1000..1000).
+// A system without length (see MeasurePlan), or too large to place, keeps magnification 1
+// and the origin in the middle.
+struct WireFrameFit {
+    int32_t MagnificationPosition = 10;
+    int32_t OriginX = 0;  // ScrollBar7: CentreX = width / 2 + OriginX
+    int32_t OriginY = 0;  // ScrollBar8: CentreY = height / 2 - OriginY
+};
+WireFrameFit FitWireFrame(TOptSystem& sys, WireFrameViewport view, int32_t margin = 12);
+
 enum class WireFrameRayKind { Meridional, Sagittal };
 
 // "子午光線": chief ray and the upper and lower meridional limit rays; "球欠光線": chief ray

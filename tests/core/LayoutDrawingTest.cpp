@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -353,4 +354,85 @@ TEST(WireFrame, RayCommands) {
     ASSERT_EQ(pic.Strokes.size(), 6u);
     EXPECT_LT(pic.Strokes[2].Points[0].x, 300 - 5);
     EXPECT_GT(pic.Strokes[4].Points[0].x, 300 + 5);
+}
+
+// The fit that shows a whole system: the singlet spans x = 0 (vertex of surface 1) to
+// 52 (image surface, 4 + 48 behind it) and y = -10..10.
+TEST(PlanLayout, FitShowsTheWholeSystemCentred) {
+    struct Case {
+        const char* what;
+        int32_t width, height, position, start;
+    };
+    const Case cases[] = {
+        // 376 free pixels across for 52 units: 7.23 (the bar's hundredths, rounded down);
+        // (400 - 52 * 7.23) / 2 = 12.02 on the left.
+        {"length limits", 400, 300, 723, 12},
+        // 16 free pixels down for 20 units: 0.8; (400 - 41.6) / 2 = 179.2.
+        {"height limits", 400, 40, 80, 179},
+        // No room inside the margins: magnification 1.
+        {"no room", 20, 300, 100, 0},
+    };
+    auto sys = Singlet();
+    for (const Case& c : cases) {
+        const PlanFit fit = FitPlanView(*sys, c.width, c.height);
+        EXPECT_EQ(fit.MagnificationPosition, c.position) << c.what;
+        EXPECT_EQ(fit.DisplayStart, c.start) << c.what;
+    }
+    // The largest magnification the bar offers, 50, for a system a few hundredths long.
+    auto tiny = Singlet();
+    for (int i : {1, 2}) tiny->Surface(i).Diameter = 0.02L;
+    tiny->ImageSurface().Diameter = 0.02L;
+    tiny->Surface(1).SetCurvatureValue(0);
+    tiny->Surface(2).SetCurvatureValue(0);
+    tiny->Medium(1).Thickness = 0.01L;
+    tiny->BackFocus[0] = 0.01L;
+    EXPECT_EQ(FitPlanView(*tiny, 400, 300).MagnificationPosition, 5000);
+    // Nothing to draw, or too long to place in picture units: magnification 1, start 0.
+    TOptSystem empty;
+    empty.SetSurfaceCount(1);
+    EXPECT_EQ(FitPlanView(empty, 400, 300).MagnificationPosition, 100);
+    sys->Medium(1).Thickness = 1e30L;
+    const PlanFit oversize = FitPlanView(*sys, 400, 300);
+    EXPECT_EQ(oversize.MagnificationPosition, 100);
+    EXPECT_EQ(oversize.DisplayStart, 0);
+}
+
+TEST(WireFrame, FitFillsTheBoxAndCentresThePicture) {
+    auto sys = Singlet();
+    WireFrameViewport v;
+    v.Width = 600;
+    v.Height = 400;
+    const WireFrameFit fit = FitWireFrame(*sys, v);
+    EXPECT_GT(fit.MagnificationPosition, 10);
+    v.Magnification = fit.MagnificationPosition * 0.1L;
+    v.CentreX = v.Width / 2 + fit.OriginX;
+    v.CentreY = v.Height / 2 - fit.OriginY;
+    Picture pic;
+    DrawWireFrame(*sys, v, pic);
+    int32_t left = v.Width, right = 0, top = v.Height, bottom = 0;
+    for (const Stroke& s : pic.Strokes)
+        for (const PixelPoint& p : s.Points) {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+    // Inside the 12-pixel margins, up to a pixel of rounding; one direction filled to
+    // within a step of the bar (a tenth of the magnification).
+    EXPECT_GE(left, 11);
+    EXPECT_LE(right, v.Width - 11);
+    EXPECT_GE(top, 11);
+    EXPECT_LE(bottom, v.Height - 11);
+    const Real step = 1 + 1.0L / fit.MagnificationPosition;
+    EXPECT_TRUE((right - left) * step >= v.Width - 24 - 2 || (bottom - top) * step >= v.Height - 24 - 2)
+        << right - left << " x " << bottom - top;
+    EXPECT_NEAR(left, v.Width - right, 2);
+    EXPECT_NEAR(top, v.Height - bottom, 2);
+
+    TOptSystem empty;
+    empty.SetSurfaceCount(1);
+    const WireFrameFit none = FitWireFrame(empty, v);
+    EXPECT_EQ(none.MagnificationPosition, 10);
+    EXPECT_EQ(none.OriginX, 0);
+    EXPECT_EQ(none.OriginY, 0);
 }

@@ -89,6 +89,10 @@ protected:
     void SetUp() override {
         view = Windows().D3Vew;
         ASSERT_NE(view, nullptr);
+        // Magnification 1 and the origin in the middle, whatever an earlier fit chose.
+        view->ScrollBar3->setValue(10);
+        view->ScrollBar7->setValue(0);
+        view->ScrollBar8->setValue(0);
     }
     void TearDown() override {
         view->CheckBox1->setChecked(false);

@@ -5,6 +5,9 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -79,14 +82,15 @@ TEST_F(WindowsFollow, PlanViewAndWireFrameDrawEveryNewSystem) {
     const int32_t imageX = plan.Sections().SectionOffset[plan.Sections().Count].x;
     const size_t wireStrokes = Windows().D3Vew->CurrentPicture().Strokes.size();
 
-    // An edit: surface 2 moves 10 further from surface 1; the image surface moves with it.
+    // An edit: surface 2 moves 10 further from surface 1; the image surface moves with it
+    // (in picture units, at the view's magnification).
     TUnitedDataForm& united = *Windows().UnitedDataForm;
     united.BitBtn1Click();
     const Real t = CurrentSystem().Medium(1).Thickness;
     united.BasicDataGrid->SimulateEdit(3, 2, std::to_string(static_cast<double>(t + 10)));
     united.BasicDataGrid->SimulateEnter();
     FollowSystemNow();
-    EXPECT_EQ(plan.Sections().SectionOffset[plan.Sections().Count].x, imageX + 10);
+    EXPECT_NEAR(plan.Sections().SectionOffset[plan.Sections().Count].x, imageX + 10 * plan.GetMagnification(), 1);
 
     // "新規": one surface, drawn at once.
     main.N20->trigger();
@@ -153,6 +157,81 @@ TEST_F(WindowsFollow, SpotPlotsAreEmptiedWhenTheObjectNoLongerSuitsThem) {
     EXPECT_TRUE(spot.Edit7->text().isEmpty());
     EXPECT_EQ(spot.FieldImages[0]->RenderToImage().pixel(60, 60), ColorFromBGR(clr::Gray).rgb());
     EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+// Opened systems are drawn to fill the views, not at magnification 1 (where the double
+// Gauss is some 60 pixels long in the plan view and a few pixels in the wire frame).
+struct PixelBounds {
+    int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+    void Add(int x, int y) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+};
+
+// The whole drawing lies inside the paint box and fills most of it in one direction.
+void ExpectFills(const PixelBounds& b, int width, int height, double share) {
+    EXPECT_GE(b.left, 0);  // the first vertex is not cut at the left edge
+    EXPECT_LE(b.right, width);
+    EXPECT_GE(b.top, 0);
+    EXPECT_LE(b.bottom, height);
+    EXPECT_TRUE(b.right - b.left > share * width || b.bottom - b.top > share * height)
+        << b.right - b.left << " x " << b.bottom - b.top << " in " << width << " x " << height;
+    // Centred across: as much room on the left as on the right.
+    EXPECT_NEAR(b.left, width - b.right, 4);
+}
+
+void ExpectViewsFitTheSystem() {
+    const TPlanForm& plan = *Windows().PlanForm;
+    PixelBounds sections;
+    for (int i = 1; i <= plan.Sections().Count; ++i)
+        for (int j = 1; j <= 31; ++j) {
+            const IntPoint3& p = plan.Sections().SectionPoints[i][j];
+            sections.Add(p.x + plan.GetDisplayStart(), plan.GetCentreY() - p.y);
+        }
+    SCOPED_TRACE("plan view");
+    ExpectFills(sections, plan.PlanPaintBox->width(), plan.PlanPaintBox->height(), 0.8);
+
+    const TD3Vew& wire = *Windows().D3Vew;
+    PixelBounds frame;
+    for (const Stroke& stroke : wire.CurrentPicture().Strokes)
+        for (const PixelPoint& p : stroke.Points) frame.Add(p.x, p.y);
+    SCOPED_TRACE("wire frame");
+    ExpectFills(frame, wire.D3PaintBox->width(), wire.D3PaintBox->height(), 0.6);
+}
+
+TEST_F(WindowsFollow, ViewsShowTheWholeOpenedSystemLarge) {
+    TPlanForm& plan = *Windows().PlanForm;
+    // Opened while the views are hidden: they fit it when shown.
+    plan.hide();
+    Windows().D3Vew->hide();
+    dialogs.AnswerText(Example("double-gauss.lns"));
+    main.Open1->trigger();
+    main.N21->trigger();
+    main.N31->trigger();
+    FollowSystemNow();
+    EXPECT_GT(plan.GetMagnification(), 2);
+    {
+        SCOPED_TRACE("opened while hidden");
+        ExpectViewsFitTheSystem();
+    }
+
+    // The magnification stays the user's: an edit keeps it.
+    plan.ScrollBar2->setValue(150);
+    TUnitedDataForm& united = *Windows().UnitedDataForm;
+    united.BasicDataGrid->SimulateEdit(3, 2, "9");
+    united.BasicDataGrid->SimulateEnter();
+    FollowSystemNow();
+    EXPECT_EQ(plan.GetMagnification(), 1.5);
+
+    // Opened while they are shown: they fit it at once.
+    dialogs.AnswerText(Example("cooke-triplet.lns"));
+    main.Open1->trigger();
+    FollowSystemNow();
+    ExpectViewsFitTheSystem();
+    EXPECT_TRUE(dialogs.Errors().empty());
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ void TFormVELM::Open2Click() {
             LoadLensTextFile(LocalFilePath(*path), CurrentSystem());
         }
         MarkSystemSaved();
+        FitViewsToSystem();
     }
     // Also after a cancelled dialog.
     RefreshAll();

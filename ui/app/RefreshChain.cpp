@@ -60,6 +60,12 @@ void SystemChanged() {
     QTimer::singleShot(0, [] { FollowSystemNow(); });
 }
 
+void FitViewsToSystem() {
+    WindowRegistry& w = Windows();
+    if (w.PlanForm) w.PlanForm->FitSystemToWindow();
+    if (w.D3Vew) w.D3Vew->FitSystemToWindow();
+}
+
 void FollowSystemNow() {
     if (!FollowPending()) return;
     FollowPending() = false;
@@ -133,6 +139,8 @@ void RefreshWholeSystem(bool clearCorrection) {
 
     // TD3Vew::FormCreate joins here:
     if (w.D3Vew) w.D3Vew->FormCreate();
+
+    FitViewsToSystem();
 
     // TLSMForm::Button6Click ("クリア") joins here:
     if (w.LSMForm && clearCorrection) w.LSMForm->Button6Click();

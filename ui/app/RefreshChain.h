@@ -18,6 +18,10 @@ void RefreshAll();
 void SystemChanged();
 // Does at once what SystemChanged scheduled (nothing when nothing is pending).
 void FollowSystemNow();
+// A system was opened: the plan view and the wire frame take the scale that shows all
+// of it (at once where visible, otherwise when shown). The whole-system refreshes
+// (open, undo) do this, since they set the plan view back to magnification 1.
+void FitViewsToSystem();
 
 // The analysis and bending windows start afresh: TCurveForm, TLataralForm,
 // TSpotForm, TCoefficientForm, TBendingForm, TBendingForm2 (each one's FormCreate).

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "analysis/LayoutRays.h"
@@ -183,6 +184,35 @@ void TD3Vew::ShowPicture(size_t firstStroke) {
 void TD3Vew::BitBtn1Click() { Redraw(); }
 
 void TD3Vew::D3PaintBoxPaint() { RunQuietly([this] { Redraw(); }); }
+
+void TD3Vew::FitSystemToWindow() {
+    fitPending_ = true;
+    if (isVisible()) FitToWindow();
+}
+
+void TD3Vew::FormShow() {
+    if (fitPending_) FitToWindow();
+}
+
+void TD3Vew::FitToWindow() {
+    fitPending_ = false;
+    WireFrameViewport view = view_;
+    view.Width = D3PaintBox->width();
+    view.Height = D3PaintBox->height();
+    const WireFrameFit fit = FitWireFrame(CurrentSystem(), view);
+    {
+        // The bars take the fit without their handlers, whose errors would raise a box.
+        const QSignalBlocker magnification(ScrollBar3), across(ScrollBar7), down(ScrollBar8);
+        ScrollBar3->setValue(fit.MagnificationPosition);
+        ScrollBar7->setValue(fit.OriginX);
+        ScrollBar8->setValue(fit.OriginY);
+    }
+    view_.Magnification = ScrollBar3->value() * 0.1L;
+    Edit1->setText(Number(view_.Magnification));
+    view_.CentreX = D3PaintBox->width() / 2 + ScrollBar7->value();
+    view_.CentreY = D3PaintBox->height() / 2 - ScrollBar8->value();
+    D3PaintBoxPaint();
+}
 
 void TD3Vew::FollowSystem() {
     if (isVisible()) D3PaintBoxPaint();

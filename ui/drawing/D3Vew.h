@@ -66,6 +66,11 @@ public:
     void D3PaintBoxPaint();
     // The current system changed: a visible view draws it again (raising no box).
     void FollowSystem();  // redraw; errors swallowed
+    // A system was opened: the magnification and origin that show all of it in the
+    // middle of the picture, at once when the window is visible, otherwise when it is
+    // shown (also the first time). The bars move with them.
+    void FitSystemToWindow();
+    void FormShow() override;  // fits a system opened while the window was hidden
     void ScrollBar1Change();
     void ScrollBar2Change();
     void ScrollBar3Change();
@@ -107,6 +112,8 @@ private:
     Real AngleTenths = 0;
     Vec3 ObjectPoint;
     Picture picture_;
+    bool fitPending_ = true;  // the first show fits too
+    void FitToWindow();
 };
 
 }  // namespace velm

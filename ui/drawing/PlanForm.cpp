@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "analysis/LayoutRays.h"
@@ -164,6 +165,33 @@ void TPlanForm::Button1Click() {
 }
 
 void TPlanForm::PlanPaintBoxPaint() { Button1Click(); }
+
+void TPlanForm::FitSystemToWindow() {
+    fitPending_ = true;
+    if (isVisible()) FitToWindow();
+}
+
+void TPlanForm::FormShow() {
+    if (fitPending_) FitToWindow();
+}
+
+void TPlanForm::FitToWindow() {
+    fitPending_ = false;
+    const PlanFit fit = FitPlanView(CurrentSystem(), PlanPaintBox->width(), PlanPaintBox->height());
+    {
+        // The bars take the fit without their handlers: one redraw follows.
+        const QSignalBlocker start(ScrollBar1), magnification(ScrollBar2), axis(ScrollBar3);
+        ScrollBar1->setValue(fit.DisplayStart);
+        ScrollBar2->setValue(fit.MagnificationPosition);
+        ScrollBar3->setValue(0);  // the axis in the middle, where the fit puts it
+    }
+    DisplayStart = ScrollBar1->value();
+    Edit1->setText(QString::number(DisplayStart));
+    Magnification = static_cast<Real>(ScrollBar2->value()) / 100;
+    Edit2->setText(QString::fromStdString(FloatToStr(Magnification)));
+    CentreY = PlanPaintBox->height() / 2;
+    Button1Click();  // swallows its faults
+}
 
 void TPlanForm::FollowSystem() {
     if (isVisible()) RunQuietly([this] { Button1Click(); });

@@ -71,6 +71,11 @@ public:
     void SavePictureButtonClick();
     // The current system changed: a visible view draws it again (raising no box).
     void FollowSystem();
+    // A system was opened: the magnification and display start that show all of it,
+    // at once when the window is visible, otherwise when it is shown (also the first
+    // time). The bars move with them and stay the user's to change.
+    void FitSystemToWindow();
+    void FormShow() override;  // fits a system opened while the window was hidden
 
     // The editors and the spot diagram keep the object point with ObjectDistance.
     void SetObjectPointX(Real x) { ObjectPoint.x = x; }
@@ -102,6 +107,8 @@ private:
     int32_t RayCount = 1;
     Vec3 ObjectPoint;
     Picture picture_;
+    bool fitPending_ = true;  // the first show fits too
+    void FitToWindow();
 };
 
 }  // namespace velm
