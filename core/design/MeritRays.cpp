@@ -22,8 +22,12 @@ void SetPupilGrid(TMeritRayGrid& grid, int side, Real diameter) {
     }
 }
 
+TMeritRayTrace::TMeritRayTrace() : Ray(std::make_unique<TD3Ray>()), Cont(std::make_unique<TD3Ray>()) {}
+TMeritRayTrace::~TMeritRayTrace() = default;
+
 void TMeritRayTrace::Resize(const TMeritRayGrid& grid) {
     const size_t fields = static_cast<size_t>(grid.FieldCount());
+    if (ChiefY.size() == fields && Y.size() == static_cast<size_t>(grid.Size())) return;
     ChiefY.assign(fields, 0);
     ChiefZ.assign(fields, 0);
     ChiefPassed.assign(fields, 0);
@@ -73,8 +77,8 @@ void TraceMeritBlock(TOptSystem& sys, TOptSystem& imagePlane, const TPreparedTra
 
 void TraceMeritRays(TOptSystem& sys, TOptSystem& imagePlane, const TMeritRayGrid& grid, TMeritRayTrace& out) {
     out.Resize(grid);
-    auto ray = std::make_unique<TD3Ray>();
-    auto cont = std::make_unique<TD3Ray>();
+    TD3Ray& ray = *out.Ray;
+    TD3Ray& cont = *out.Cont;
     // The centre rays, the chief ray of line 0 the reference of its field, go without the
     // aperture check, as the spot diagram's centre rays.
     struct CheckOff {
@@ -89,7 +93,7 @@ void TraceMeritRays(TOptSystem& sys, TOptSystem& imagePlane, const TMeritRayGrid
         for (int f = 0; f < grid.FieldCount(); ++f) {
             Real y = 0, z = 0;
             const bool passed = TraceToImage(sys, imagePlane, systemTrace, imageTrace,
-                                             MeridionalFieldDirection(grid.FieldAngles[f]), 0, 0, *ray, *cont, y, z);
+                                             MeridionalFieldDirection(grid.FieldAngles[f]), 0, 0, ray, cont, y, z);
             if (line == 0) {
                 out.ChiefPassed[f] = passed;
                 out.ChiefY[f] = y;
@@ -107,7 +111,7 @@ void TraceMeritRays(TOptSystem& sys, TOptSystem& imagePlane, const TMeritRayGrid
     for (int line = 0; line < grid.LineCount; ++line) {
         const TPreparedTrace systemTrace(sys, line), imageTrace(imagePlane, line);
         for (int f = 0; f < grid.FieldCount(); ++f)
-            TraceMeritBlock(sys, imagePlane, systemTrace, imageTrace, grid, f, line, *ray, *cont, out);
+            TraceMeritBlock(sys, imagePlane, systemTrace, imageTrace, grid, f, line, ray, cont, out);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "model/OptSystem.h"
@@ -30,13 +31,21 @@ struct TMeritRayGrid {
 // (the aperture decides which of them pass); the centre is one of them for an odd side.
 void SetPupilGrid(TMeritRayGrid& grid, int side, Real diameter);
 
-// Image-plane points of one trace of a grid.
+// Image-plane points of one trace of a grid, and the ray records of the trace (kept from
+// one trace to the next: a record is large).
 struct TMeritRayTrace {
+    TMeritRayTrace();
+    ~TMeritRayTrace();
+    TMeritRayTrace(const TMeritRayTrace&) = delete;
+    TMeritRayTrace& operator=(const TMeritRayTrace&) = delete;
+
     std::vector<Real> ChiefY, ChiefZ;    // by field
     std::vector<uint8_t> ChiefPassed;    // by field
     std::vector<Real> Y, Z;              // by grid index
     std::vector<uint8_t> Passed;         // by grid index
+    std::unique_ptr<TD3Ray> Ray, Cont;
 
+    // Room for the grid; every entry is written by the next trace.
     void Resize(const TMeritRayGrid& grid);
 };
 

@@ -136,7 +136,7 @@ TEST(DampedLeastSquaresWindows, CorrectionWindowRepeat) {
     f.FormCreate();
     ASSERT_TRUE(f.RadioButton3->isChecked());
     f.Edit5->setText("10");
-    f.SpinEdit1->SetValue(4);
+    f.SpinEdit1->SetValue(2);
     const std::vector<Real> before = Curvatures(CurrentSystem());
     f.Button11->click();
     EXPECT_TRUE(dialogs.Errors().empty());
