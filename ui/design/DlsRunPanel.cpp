@@ -14,6 +14,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Format.h"
+#include "platform/Messages.h"
 #include "platform/Parse.h"
 #include "widgets/Controls.h"
 #include "widgets/Form.h"
@@ -54,6 +55,11 @@ protected:
             case QEvent::Wheel:
             case QEvent::Shortcut:
             case QEvent::ShortcutOverride:
+                // A message box opened meanwhile must still be answered.
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    if (target == modal) return false;
+                    if (target->isWidgetType() && modal->isAncestorOf(static_cast<QWidget*>(target))) return false;
+                }
                 return target != allowed_;
             case QEvent::Close:
                 if (target->isWidgetType() && static_cast<QWidget*>(target)->isWindow()) {
@@ -171,6 +177,7 @@ bool TDlsRunPanel::Run(const TOptSystem& start, const TDlsSettings& settings, TO
     CycleGrid->SetRowCount(1);
     StatusLabel->clear();
     ProgressBar->setValue(0);
+    ShowEachMessageOnce once;
     TDampedLeastSquares dls(start, settings);
     ShowCycle(dls.History().front());
 
