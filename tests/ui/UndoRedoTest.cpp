@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -215,10 +217,26 @@ TEST_F(UndoRedoTest, MenuItemsKeysAndAHundredSteps) {
 
     const bool check0 = main->CheckBox6->isChecked();
     for (int i = 0; i < 105; ++i) main->CheckBox6->click();
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 99; ++i) {
         ASSERT_TRUE(main->Undo1->isEnabled()) << "undo " << i;
         main->Undo1->trigger();
     }
+    // Ctrl+Z and Ctrl+Y from another window: its grid has the keyboard.
+    TUnitedDataForm& united = *Windows().UnitedDataForm;
+    main->show();  // its menu holds the keys
+    main->N25->trigger();
+    QApplication::setActiveWindow(&united);  // what a click on it does under a window manager
+    const bool check1 = main->CheckBox6->isChecked();
+    auto press = [&](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::ControlModifier);
+        QApplication::sendEvent(united.BasicDataGrid, &event);
+    };
+    press(Qt::Key_Z);
+    EXPECT_NE(main->CheckBox6->isChecked(), check1);
+    press(Qt::Key_Y);
+    EXPECT_EQ(main->CheckBox6->isChecked(), check1);
+    press(Qt::Key_Z);  // the hundredth undo
+
     // 105 toggles less 100: five toggles from the start.
     EXPECT_NE(main->CheckBox6->isChecked(), check0);
     EXPECT_EQ(CurrentSystem().RayRangeCheck, main->CheckBox6->isChecked());
