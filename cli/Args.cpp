@@ -67,15 +67,14 @@ Real ParseNumber(const std::string& text, const std::string& what) {
     return v;
 }
 
-std::vector<Real> ParseNumberList(const std::string& text, size_t count, const std::string& what) {
+std::vector<Real> ParseNumbers(const std::string& text, const std::string& what) {
     std::vector<Real> out;
-    size_t start = 0;
-    while (true) {
-        const size_t comma = text.find(',', start);
-        out.push_back(ParseNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), what));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
+    for (const std::string& part : SplitCommas(text)) out.push_back(ParseNumber(part, what));
+    return out;
+}
+
+std::vector<Real> ParseNumberList(const std::string& text, size_t count, const std::string& what) {
+    std::vector<Real> out = ParseNumbers(text, what);
     if (out.size() != count)
         throw UsageError(what + ": expected " + std::to_string(count) + " numbers separated by commas, got '" + text + "'");
     return out;

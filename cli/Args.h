@@ -45,6 +45,8 @@ private:
 
 // A number given on the command line; `what` names it in the error message.
 Real ParseNumber(const std::string& text, const std::string& what);
+// "a,b,c": numbers separated by commas, as many as given.
+std::vector<Real> ParseNumbers(const std::string& text, const std::string& what);
 // "a,b,c": exactly `count` numbers separated by commas.
 std::vector<Real> ParseNumberList(const std::string& text, size_t count, const std::string& what);
 

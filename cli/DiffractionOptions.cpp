@@ -4,6 +4,7 @@
 
 #include "Commands.h"
 #include "model/SpectralLines.h"
+#include "platform/Parse.h"
 
 namespace velm::cli {
 
@@ -28,18 +29,6 @@ int IntegerOption(const Args& args, const std::string& name, int fallback, int l
 
 }  // namespace
 
-std::vector<Real> ParseNumbers(const std::string& text, const std::string& what) {
-    std::vector<Real> out;
-    size_t start = 0;
-    while (true) {
-        const size_t comma = text.find(',', start);
-        out.push_back(ParseNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), what));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return out;
-}
-
 std::set<std::string> DiffractionValueOptions() {
     return {"--angle", "--height", "--line", "--lines", "--weights", "--grid", "--pad", "--defocus"};
 }
@@ -54,6 +43,8 @@ TDiffractionSettings DiffractionSettingsOf(const Args& args, const TOptSystem& s
     if (args.Has("--defocus")) s.Defocus = ParseNumber(args.Value("--defocus"), "--defocus");
     s.PupilSamples = IntegerOption(args, "--grid", DefaultPupilSamples, MinPupilSamples, MaxPupilSamples);
     s.Padding = IntegerOption(args, "--pad", DefaultPadding, MinPadding, MaxPadding);
+    if (s.PupilSamples * s.Padding > MaxFftSize)
+        throw UsageError("--grid times --pad (the FFT size) at most " + std::to_string(MaxFftSize));
 
     if (args.Has("--line") && args.Has("--lines")) throw UsageError("give --line or --lines, not both");
     if (!polychromatic && (args.Has("--lines") || args.Has("--weights")))
@@ -61,14 +52,8 @@ TDiffractionSettings DiffractionSettingsOf(const Args& args, const TOptSystem& s
     s.Lines = {args.Has("--line") ? LineOption(args.Value("--line"), sys, "--line") : 0};
     if (args.Has("--lines")) {
         s.Lines.clear();
-        const std::string text = args.Value("--lines");
-        size_t start = 0;
-        while (true) {
-            const size_t comma = text.find(',', start);
-            s.Lines.push_back(LineOption(text.substr(start, comma == std::string::npos ? comma : comma - start), sys, "--lines"));
-            if (comma == std::string::npos) break;
-            start = comma + 1;
-        }
+        for (const std::string& letter : SplitCommas(args.Value("--lines")))
+            s.Lines.push_back(LineOption(letter, sys, "--lines"));
     }
     s.Weights.assign(s.Lines.size(), 1);
     if (args.Has("--weights")) {

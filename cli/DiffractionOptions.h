@@ -21,7 +21,4 @@ void WriteDiffractionEcho(JsonWriter& j, const TDiffractionRays& rays);
 // The same as a few readable lines.
 std::string DiffractionEchoText(const TDiffractionRays& rays);
 
-// "10,20,30": a list of numbers of any length.
-std::vector<Real> ParseNumbers(const std::string& text, const std::string& what);
-
 }  // namespace velm::cli

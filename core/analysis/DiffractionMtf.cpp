@@ -78,20 +78,33 @@ T Interpolate(const std::vector<T>& v, double shift) {
     return (1 - f) * v[k] + f * next;
 }
 
-// Geometric transfer: the mean of exp(-2 pi i nu d) over the rays' image points, weighted
-// by their areas.
-Complex GeometricTransfer(const TLineWavefront& w, const std::vector<double>& d, double nu) {
-    Complex sum = 0;
+// Geometric transfer at each frequency: the mean of exp(-2 pi i nu d) over the rays'
+// image points, weighted by their areas. Frequencies that are whole multiples of one step
+// (the curves) go by repeated multiplication instead of a sine and cosine each.
+std::vector<Complex> GeometricTransfer(const TLineWavefront& w, const std::vector<double>& d,
+                                       const std::vector<Real>& frequencies, double evenStep) {
+    std::vector<Complex> sum(frequencies.size());
     double weight = 0;
     for (size_t j = 0; j < w.Amplitude.size(); ++j) {
-        if (w.Amplitude[j] <= 0) continue;
-        sum += w.Amplitude[j] * std::polar(1.0, -2 * M_PI * nu * d[j]);
-        weight += w.Amplitude[j];
+        const double a = w.Amplitude[j];
+        if (a <= 0) continue;
+        weight += a;
+        if (evenStep > 0) {
+            const Complex step = std::polar(1.0, -2 * M_PI * evenStep * d[j]);
+            Complex term = a;
+            for (size_t k = 0; k < frequencies.size(); ++k, term *= step) sum[k] += term;
+        } else {
+            for (size_t k = 0; k < frequencies.size(); ++k)
+                sum[k] += a * std::polar(1.0, -2 * M_PI * static_cast<double>(frequencies[k]) * d[j]);
+        }
     }
-    return weight > 0 ? sum / weight : Complex(0);
+    if (weight > 0)
+        for (Complex& v : sum) v /= weight;
+    return sum;
 }
 
-TMtfCurves Compute(const TDiffractionRays& rays, const std::vector<Real>& frequencies) {
+// evenStep > 0: frequencies[k] = k evenStep.
+TMtfCurves Compute(const TDiffractionRays& rays, const std::vector<Real>& frequencies, double evenStep) {
     TMtfCurves out;
     out.Frequencies = frequencies;
     out.FrequencyStep = 1 / (rays.FftSize * rays.ImageSpacing);
@@ -107,15 +120,16 @@ TMtfCurves Compute(const TDiffractionRays& rays, const std::vector<Real>& freque
         out.CutoffTangential = std::max(out.CutoffTangential, 2 * std::fabs(w.ScaleY) / w.Wavelength);
         out.CutoffSagittal = std::max(out.CutoffSagittal, 2 * std::fabs(w.ScaleZ) / w.Wavelength);
         const LineTransfer t = Transfer(w);
+        const std::vector<Complex> gy = GeometricTransfer(w, w.ImageDY, frequencies, evenStep);
+        const std::vector<Complex> gz = GeometricTransfer(w, w.ImageDZ, frequencies, evenStep);
         for (size_t k = 0; k < count; ++k) {
-            const double nu = static_cast<double>(frequencies[k]);
             const double shift = static_cast<double>(frequencies[k] / out.FrequencyStep);
             tan[k] += share * Interpolate(t.tangential, shift);
             sag[k] += share * Interpolate(t.sagittal, shift);
             limTan[k] += share * Interpolate(t.limitTangential, shift);
             limSag[k] += share * Interpolate(t.limitSagittal, shift);
-            geoTan[k] += share * GeometricTransfer(w, w.ImageDY, nu);
-            geoSag[k] += share * GeometricTransfer(w, w.ImageDZ, nu);
+            geoTan[k] += share * gy[k];
+            geoSag[k] += share * gz[k];
         }
     }
     for (size_t k = 0; k < count; ++k) {
@@ -134,7 +148,7 @@ TMtfCurves Compute(const TDiffractionRays& rays, const std::vector<Real>& freque
 TMtfCurves ComputeDiffractionMtf(const TDiffractionRays& rays, const std::vector<Real>& frequencies) {
     for (Real nu : frequencies)
         if (!(nu >= 0)) throw ERangeError();
-    return Compute(rays, frequencies);
+    return Compute(rays, frequencies, 0);
 }
 
 TMtfCurves DiffractionMtfCurves(const TDiffractionRays& rays) {
@@ -143,7 +157,7 @@ TMtfCurves DiffractionMtfCurves(const TDiffractionRays& rays) {
     const Real step = 1 / (rays.FftSize * rays.ImageSpacing);
     std::vector<Real> frequencies;
     for (int k = 0; k <= shifts; ++k) frequencies.push_back(k * step);
-    return Compute(rays, frequencies);
+    return Compute(rays, frequencies, static_cast<double>(step));
 }
 
 std::vector<Real> DefaultMtfFrequencies() {

@@ -21,6 +21,7 @@ namespace {
 
 const char* const ChiefRayFailedMessage = "主光線が通りません。光学データを確認して下さい。";
 const char* const NoPupilRayMessage = "瞳を通過する光線がありません。";
+const char* const NoReferenceSphereMessage = "参照球が定まりません。像面の位置を確認して下さい。";
 
 // Where the rays of the analysed point start and with what optical path: for an object
 // at infinity, parallel rays measured from the plane wavefront through the launch-plane
@@ -136,6 +137,7 @@ private:
 void CheckSettings(const TOptSystem& sys, const TDiffractionSettings& s) {
     if (s.PupilSamples < MinPupilSamples || s.PupilSamples > MaxPupilSamples) throw ERangeError();
     if (s.Padding < MinPadding || s.Padding > MaxPadding) throw ERangeError();
+    if (s.PupilSamples * s.Padding > MaxFftSize) throw ERangeError();
     if (s.Lines.empty()) throw ERangeError();
     if (s.Weights.size() != s.Lines.size()) throw ERangeError();
     Real sum = 0;
@@ -149,16 +151,28 @@ void CheckSettings(const TOptSystem& sys, const TDiffractionSettings& s) {
 }
 
 // Image-space direction cosines per unit of pupil from pairs of rays at +-f across the
-// pupil (the rim first, then further in when the rim is vignetted).
-bool PupilScale(GridTracer& tracer, int line, Real objectIndex, Real imageIndex, bool alongY, Real& scale) {
-    for (Real f : {1.0L, 0.75L, 0.5L, 0.25L, 0.1L}) {
-        const TracedRay plus = alongY ? tracer.Trace(line, objectIndex, f, 0) : tracer.Trace(line, objectIndex, 0, f);
+// pupil (the rim first, then further in when the rim is vignetted); where no pair passes,
+// from one ray and the chief ray.
+bool PupilScale(GridTracer& tracer, int line, Real objectIndex, Real imageIndex, const Vec3& chiefDir, bool alongY,
+                Real& scale) {
+    const Real steps[] = {1.0L, 0.75L, 0.5L, 0.25L, 0.1L, 0.03L};
+    auto probe = [&](Real f) { return alongY ? tracer.Trace(line, objectIndex, f, 0) : tracer.Trace(line, objectIndex, 0, f); };
+    auto cosine = [&](const Vec3& d) { return alongY ? d.y : d.z; };
+    for (Real f : steps) {
+        const TracedRay plus = probe(f);
         if (!plus.passed) continue;
-        const TracedRay minus = alongY ? tracer.Trace(line, objectIndex, -f, 0) : tracer.Trace(line, objectIndex, 0, -f);
+        const TracedRay minus = probe(-f);
         if (!minus.passed) continue;
-        const Real d = alongY ? plus.dir.y - minus.dir.y : plus.dir.z - minus.dir.z;
-        scale = imageIndex * d / (2 * f);
+        scale = imageIndex * (cosine(plus.dir) - cosine(minus.dir)) / (2 * f);
         return scale != 0;
+    }
+    for (Real f : steps) {
+        for (Real side : {f, -f}) {
+            const TracedRay r = probe(side);
+            if (!r.passed) continue;
+            scale = imageIndex * (cosine(r.dir) - cosine(chiefDir)) / side;
+            return scale != 0;
+        }
     }
     return false;
 }
@@ -194,7 +208,10 @@ TDiffractionRays TraceDiffractionRays(TOptSystem& sys, const TDiffractionSetting
             OptionScope noCheck(sys.RayRangeCheck, 0);
             chief = tracer.Trace(line, ref.objectIndex, 0, 0);
         }
-        if (!chief.passed || std::fabs(chief.dir.x) < 1e-12L) throw VelmError(ChiefRayFailedMessage);
+        if (!chief.passed) throw VelmError(ChiefRayFailedMessage);
+        // A chief ray that never crosses the image plane (across the axis, or an image at
+        // the last surface) leaves no sphere to measure the wavefront against.
+        if (std::fabs(chief.dir.x) < 1e-12L) throw VelmError(NoReferenceSphereMessage);
         if (refs.empty()) {
             const Real t = (out.ImagePlaneX - chief.pos.x) / chief.dir.x;
             out.ReferencePoint = chief.pos + t * chief.dir;
@@ -213,15 +230,15 @@ TDiffractionRays TraceDiffractionRays(TOptSystem& sys, const TDiffractionSetting
             ref.exitPoint = chief.pos;
             ref.radius = lastDistance;
         }
-        if (!(ref.radius > 0)) throw VelmError(ChiefRayFailedMessage);
+        if (!(ref.radius > 0)) throw VelmError(NoReferenceSphereMessage);
         Real t = 0;
         if (!ToReferenceSphere(chief.pos, chief.dir, c, ref.exitPoint, ref.radius, t))
-            throw VelmError(ChiefRayFailedMessage);
+            throw VelmError(NoReferenceSphereMessage);
         ref.chiefPath = chief.path + ref.imageIndex * t;
         {
             OptionScope obscured(sys.CentralObscurationOn, 1);
-            if (!PupilScale(tracer, line, ref.objectIndex, ref.imageIndex, true, ref.scaleY) ||
-                !PupilScale(tracer, line, ref.objectIndex, ref.imageIndex, false, ref.scaleZ))
+            if (!PupilScale(tracer, line, ref.objectIndex, ref.imageIndex, chief.dir, true, ref.scaleY) ||
+                !PupilScale(tracer, line, ref.objectIndex, ref.imageIndex, chief.dir, false, ref.scaleZ))
                 throw VelmError(NoPupilRayMessage);
         }
         refs.push_back(ref);

@@ -12,6 +12,7 @@ constexpr int DefaultPupilSamples = 64;
 constexpr int DefaultPadding = 4;
 constexpr int MinPupilSamples = 8, MaxPupilSamples = 512;
 constexpr int MinPadding = 2, MaxPadding = 8;
+constexpr int MaxFftSize = 2048;  // pupil samples x padding: a 2048 x 2048 FFT takes 64 MB
 
 // The image point analysed and the sampling. Lengths are in millimetres (frequencies in
 // cycles per millimetre), the unit the MTF windows count in.

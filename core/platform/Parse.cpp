@@ -113,4 +113,15 @@ Real ReadTextFloat(const std::string& line) {
     throw EInOutError("Invalid numeric format");
 }
 
+std::vector<std::string> SplitCommas(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(',', start);
+        parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) return parts;
+        start = comma + 1;
+    }
+}
+
 }  // namespace velm

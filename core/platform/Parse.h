@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/Real.h"
 
@@ -24,5 +25,8 @@ long long StrToInt(const std::string& text);
 // skipped, the number ends at the next blank, the rest of the line is ignored.
 // EInOutError "Invalid numeric format" when no number is there.
 Real ReadTextFloat(const std::string& line);
+
+// The parts of a comma-separated list ("d,C,F", "1,2,1"), empty parts included.
+std::vector<std::string> SplitCommas(const std::string& text);
 
 }  // namespace velm

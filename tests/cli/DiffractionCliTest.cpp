@@ -107,10 +107,11 @@ TEST_F(DiffractionCli, BadOptionsGiveOneLineAndStatusOne) {
           {"psf", file_, "--line", "g"},  // not in use
           {"psf", file_, "--grid", "4"},
           {"psf", file_, "--pad", "1.5"},
+          {"psf", file_, "--grid", "512", "--pad", "8"},
           {"mtf", file_, "--lines", "d,C", "--weights", "1"},
           {"mtf", file_, "--freq", "-10"},
           {"mtf", file_, "--height", "2"},
-          {"wavefront", file_, "--angle", "89.9"}}) {
+          {"wavefront", file_, "--angle", "90"}}) {
         const Result r = RunCli(dir_, args);
         EXPECT_EQ(r.status, 1) << args[2];
         EXPECT_EQ(r.out, "");

@@ -44,13 +44,14 @@ inline std::unique_ptr<TOptSystem> Singlet(TOptSystem& scratch, int lines = 3) {
     return s;
 }
 
-// Concave paraboloid mirror (R = -200, f = 100), aperture 40, one line.
-inline std::unique_ptr<TOptSystem> Paraboloid(TOptSystem& scratch) {
+// Concave paraboloid mirror (R = -200, f = 100), aperture 40, one line; or of focal
+// length f and aperture d with several lines.
+inline std::unique_ptr<TOptSystem> Paraboloid(TOptSystem& scratch, Real f = 100, Real d = 40, int lines = 1) {
     auto s = std::make_unique<TOptSystem>();
     s->SetSurfaceCount(1);
-    s->SetWavelengthCount(1);
-    SetRadius(*s, 1, -200);
-    s->Surface(1).Diameter = 40;
+    s->SetWavelengthCount(lines);
+    SetRadius(*s, 1, -2 * f);
+    s->Surface(1).Diameter = d;
     s->Surface(1).ConicOn = 1;
     s->Surface(1).Conic = 0;
     for (int line = 0; line < 10; ++line) s->Medium(1).Index[line] = -1;

@@ -24,21 +24,6 @@ double CircularPupilMtf(double x) {
     return 2 / M_PI * (phi - std::cos(phi) * std::sin(phi));
 }
 
-// Concave paraboloid of focal length f and aperture d, stop on the mirror.
-std::unique_ptr<TOptSystem> Paraboloid(TOptSystem& scratch, Real f, Real d, int lines = 1) {
-    auto s = std::make_unique<TOptSystem>();
-    s->SetSurfaceCount(1);
-    s->SetWavelengthCount(lines);
-    SetRadius(*s, 1, -2 * f);
-    s->Surface(1).Diameter = d;
-    s->Surface(1).ConicOn = 1;
-    s->Surface(1).Conic = 0;
-    for (int line = 0; line < 10; ++line) s->Medium(1).Index[line] = -1;
-    s->StopSurface = 1;
-    Paraxial(*s, scratch);
-    return s;
-}
-
 // Sine of the rim ray's angle at the focus of a paraboloid: the ray from height h reaches
 // the focus from a distance f + h^2 / (4 f).
 double ParaboloidRimSine(double f, double d) {
@@ -225,6 +210,18 @@ TEST_F(DiffractionTest, PsfCentroidIsTheRaysCentroid) {
     // Geometric and diffraction MTF agree where the aberrations dominate (low frequencies).
     const TMtfCurves m = ComputeDiffractionMtf(rays, {10});
     EXPECT_NEAR(m.Tangential[0], m.GeometricTangential[0], 0.05);
+    // The curves to draw are the same transfer at the whole shifts of the pupil samples.
+    const TMtfCurves curves = DiffractionMtfCurves(rays);
+    ASSERT_GT(curves.Frequencies.size(), 60u);
+    EXPECT_NEAR(curves.Frequencies[1], curves.FrequencyStep, 1e-12);
+    EXPECT_GE(curves.Frequencies.back(), curves.CutoffSagittal * (1 - 1e-12));
+    const TMtfCurves direct = ComputeDiffractionMtf(rays, curves.Frequencies);
+    for (size_t k = 0; k < curves.Frequencies.size(); k += 7) {
+        EXPECT_NEAR(curves.Tangential[k], direct.Tangential[k], 1e-12);
+        EXPECT_NEAR(curves.GeometricTangential[k], direct.GeometricTangential[k], 1e-9);
+        EXPECT_NEAR(curves.GeometricSagittal[k], direct.GeometricSagittal[k], 1e-9);
+    }
+    EXPECT_EQ(curves.Tangential.back(), 0);
 }
 
 TEST_F(DiffractionTest, SettingsOutOfRangeAndRaysThatCannotPass) {
@@ -233,7 +230,7 @@ TEST_F(DiffractionTest, SettingsOutOfRangeAndRaysThatCannotPass) {
         const char* what;
         TDiffractionSettings s;
     };
-    std::vector<Case> cases(6);
+    std::vector<Case> cases(7);
     cases[0] = {"pupil samples", {}};
     cases[0].s.PupilSamples = 4;
     cases[1] = {"padding", {}};
@@ -247,6 +244,9 @@ TEST_F(DiffractionTest, SettingsOutOfRangeAndRaysThatCannotPass) {
     cases[4].s.Weights = {-1};
     cases[5] = {"field angle", {}};
     cases[5].s.FieldAngle = 90;
+    cases[6] = {"FFT size", {}};
+    cases[6].s.PupilSamples = 512;
+    cases[6].s.Padding = 8;
     for (const Case& c : cases) EXPECT_THROW(TraceDiffractionRays(*sys, c.s), ERangeError) << c.what;
 
     // Object space of index 1.5 behind a flat exit face: at 50 degrees the chief ray is
@@ -257,24 +257,21 @@ TEST_F(DiffractionTest, SettingsOutOfRangeAndRaysThatCannotPass) {
     plate->Surface(1).Diameter = 20;
     for (int line = 0; line < 10; ++line) plate->Medium(0).Index[line] = 1.5L, plate->Medium(1).Index[line] = 1;
     plate->ImageDistance = 10;
-    TDiffractionSettings s;
-    s.FieldAngle = 50;
-    try {
-        TraceDiffractionRays(*plate, s);
-        ADD_FAILURE() << "no error";
-    } catch (const VelmError& e) {
-        EXPECT_STREQ(e.what(), "主光線が通りません。光学データを確認して下さい。");
-    }
+    auto expectMessage = [](TOptSystem& system, Real angle, const char* message) {
+        TDiffractionSettings s;
+        s.FieldAngle = angle;
+        try {
+            TraceDiffractionRays(system, s);
+            ADD_FAILURE() << "no error";
+        } catch (const VelmError& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
+    };
+    expectMessage(*plate, 50, "主光線が通りません。光学データを確認して下さい。");
     // The double Gauss at 20 degrees: its outer lenses stop every ray of the pupil.
     auto dg = velm::test::LoadFocusedExample("double-gauss.lns", scratch);
     dg->RayRangeCheck = 1;
-    s.FieldAngle = 20;
-    try {
-        TraceDiffractionRays(*dg, s);
-        ADD_FAILURE() << "no error";
-    } catch (const VelmError& e) {
-        EXPECT_STREQ(e.what(), "瞳を通過する光線がありません。");
-    }
+    expectMessage(*dg, 20, "瞳を通過する光線がありません。");
     EXPECT_EQ(dg->RayRangeCheck, 1);
     EXPECT_EQ(dg->CentralObscurationOn, 0);
 }

@@ -14,9 +14,12 @@
 
 #include "RandomSystems.h"
 #include "analysis/CurveComputation.h"
+#include "analysis/DiffractionMtf.h"
 #include "analysis/LateralFans.h"
 #include "analysis/PlanLayout.h"
+#include "analysis/PointSpread.h"
 #include "analysis/SpotDiagram.h"
+#include "analysis/Wavefront.h"
 #include "analysis/WireFrameLayout.h"
 #include "design/CoefficientBending.h"
 #include "design/LeastSquaresCorrection.h"
@@ -216,6 +219,29 @@ void SweepSystem(const TOptSystem& original, const std::string& name, Real angle
               [&] { ComputeFiniteSpot(sys, w.scratch, w.spots, 0, 0, -std::tan(angle * Pi / 180) * sys.ObjectDistance, 0); },
               [&] { checkSpots("finite-object spot", 1); });
     }
+
+    // Diffraction analysis of the field point, every line in use, coarse sampling.
+    s.Run("diffraction analysis",
+          [&] {
+              TDiffractionSettings d;
+              if (sys.ObjectAtInfinity())
+                  d.FieldAngle = angle;
+              else
+                  d.ObjectHeight = -std::tan(angle * Pi / 180) * sys.ObjectDistance;
+              for (int l = 0; l <= last; ++l) d.Lines.push_back(l);
+              d.PupilSamples = 32;
+              d.Padding = 2;
+              const TDiffractionRays rays = TraceDiffractionRays(sys, d);
+              const TWavefrontStats st = WavefrontStatistics(rays.Lines[0]);
+              const TPsf psf = ComputePsf(rays);
+              const TMtfCurves mtf = ComputeDiffractionMtf(rays, DefaultMtfFrequencies());
+              for (Real v : {st.Rms, st.PeakToValley, psf.Strehl, psf.CentroidY})
+                  s.Expect(std::isfinite(v), "diffraction analysis", "figure");
+              for (size_t k = 0; k < mtf.Frequencies.size(); ++k)
+                  for (Real v : {mtf.Tangential[k], mtf.Sagittal[k], mtf.GeometricTangential[k]})
+                      s.Expect(std::isfinite(v) && v >= 0 && v <= 1 + 1e-9, "diffraction analysis", "MTF");
+          },
+          [] {});
 
     // Layout drawings: integer pictures; an error keeps what was drawn.
     PlanViewport plan;

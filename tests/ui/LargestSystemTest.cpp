@@ -13,6 +13,7 @@
 #include "analysis/CoefficientForm.h"
 #include "analysis/CurveForm.h"
 #include "analysis/LataralForm.h"
+#include "analysis/DiffractionForm.h"
 #include "analysis/MTFform.h"
 #include "analysis/ParAxialDataForm.h"
 #include "analysis/SpotForm.h"
@@ -209,6 +210,7 @@ TEST_F(LargestSystem, AnalysisAndDrawingWindowsCompute) {
     Press(w.LataralForm, {w.LataralForm->LateralButton});
     Press(w.SpotForm, {w.SpotForm->SpotButton2});
     Press(w.MTFform, {w.MTFform->Button1});
+    Press(w.DiffractionForm, {w.DiffractionForm->CalcButton});
     Press(w.PlanForm, {w.PlanForm->Button3, w.PlanForm->Button2});
     Press(w.D3Vew, {w.D3Vew->BitBtn1});
     Press(w.D3Vew, {w.D3Vew->Button1});

@@ -51,6 +51,8 @@
 
 #include "design/SPCForm.h"
 
+#include "analysis/DiffractionForm.h"
+
 namespace velm {
 
 WindowRegistry& Windows() {
@@ -126,6 +128,8 @@ void CreateWindows() {
     Create(w.LSMForm);
 
     Create(w.SPCForm);
+
+    Create(w.DiffractionForm);
 
     // Menu items whose window now exists become available.
     w.FormVELM->UpdateMenuAvailability();

@@ -37,6 +37,8 @@
 
 #include "drawing/D3Vew.h"
 
+#include "analysis/DiffractionForm.h"
+
 namespace velm {
 
 // "統合表示": show TUnitedDataForm and run its BitBtn4 ("表示").
@@ -123,6 +125,11 @@ void TFormVELM::SpotDiagram1Click() {
 // "横収差曲線": show TLataralForm.
 void TFormVELM::N16Click() {
     if (auto* f = Windows().LataralForm) f->ShowForm();
+}
+
+// "回折解析": show TDiffractionForm.
+void TFormVELM::DiffractionAnalysis1Click() {
+    if (auto* f = Windows().DiffractionForm) f->ShowForm();
 }
 
 // "収差係数ベンディング": show TBendingForm.

@@ -165,6 +165,7 @@ void TFormVELM::BuildMenu() {
     N15 = item(N4, "N15", "縦収差曲線", &TFormVELM::N15Click);
     SpotDiagram1 = item(N4, "SpotDiagram1", "SpotDiagram", &TFormVELM::SpotDiagram1Click);
     N16 = item(N4, "N16", "横収差曲線", &TFormVELM::N16Click);
+    DiffractionAnalysis1 = item(N4, "DiffractionAnalysis1", "回折解析", &TFormVELM::DiffractionAnalysis1Click);
 
     N5 = submenu(bar, "N5", "設計");
     N17 = submenu(N5, "N17", "ベンディング");
@@ -212,6 +213,7 @@ void TFormVELM::UpdateMenuAvailability() {
     N15->setEnabled(w.CurveForm != nullptr);
     SpotDiagram1->setEnabled(w.SpotForm != nullptr);
     N16->setEnabled(w.LataralForm != nullptr);
+    DiffractionAnalysis1->setEnabled(w.DiffractionForm != nullptr);
     N18->setEnabled(w.BendingForm != nullptr);
     N19->setEnabled(w.BendingForm2 != nullptr);
     N27->setEnabled(w.LSMForm != nullptr);

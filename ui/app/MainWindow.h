@@ -69,6 +69,7 @@ public:
     QAction* N15;
     QAction* SpotDiagram1;
     QAction* N16;
+    QAction* DiffractionAnalysis1;
     QMenu* N5;
     QMenu* N17;
     QAction* N18;
@@ -145,6 +146,7 @@ public:
     void N15Click();
     void SpotDiagram1Click();
     void N16Click();
+    void DiffractionAnalysis1Click();
     void N18Click();
     void N19Click();
     void N27Click();

@@ -39,6 +39,8 @@
 
 #include "design/SPCForm.h"
 
+#include "analysis/DiffractionForm.h"
+
 #include "editors/ScalingForm.h"
 
 namespace velm {
@@ -86,6 +88,9 @@ void ReinitialisationList() {
 
     // TBendingForm2::FormCreate joins here:
     if (w.BendingForm2) w.BendingForm2->FormCreate();
+
+    // TDiffractionForm::FormCreate joins here:
+    if (w.DiffractionForm) w.DiffractionForm->FormCreate();
 }
 
 namespace {

@@ -23,6 +23,7 @@ class TMTFform;
 class TBendAbeForm;
 class TLSMForm;
 class TSPCForm;
+class TDiffractionForm;
 
 // The program's windows, one instance each, in the order they are created at
 // start-up. A window that does not exist (yet) is null, and every call to it is
@@ -49,6 +50,7 @@ struct WindowRegistry {
     TBendAbeForm* BendAbeForm = nullptr;
     TLSMForm* LSMForm = nullptr;
     TSPCForm* SPCForm = nullptr;
+    TDiffractionForm* DiffractionForm = nullptr;
 };
 
 WindowRegistry& Windows();
