@@ -1,4 +1,4 @@
-// One cycle of each design optimisation on the double-Gauss example (three lines):
+// One cycle of each change-table optimisation on the double-Gauss example (three lines):
 // the spot optimisation (re-traces the 9 x 9 spot grids of nine fields once for the
 // base and once per free surface, then solves and applies) and the least-squares
 // correction (a change table of 14 targets: two real-ray evaluations per surface, then
@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "analysis/SpotDiagram.h"
+#include "design/DampedLeastSquares.h"
+#include "design/DlsPresets.h"
 #include "design/LeastSquaresCorrection.h"
 #include "design/SpotOptimisation.h"
 #include "model/LensDataFile.h"
@@ -78,5 +80,71 @@ void BM_CorrectionCycle(benchmark::State& state) {
     SetMessageSink(nullptr);
 }
 BENCHMARK(BM_CorrectionCycle)->Unit(benchmark::kMillisecond);
+
+
+// The damped least-squares optimiser on the Cooke triplet at 20 degrees (three fields,
+// three lines, the 9 x 9 grid, six curvatures): one cycle (the Jacobian of six
+// evaluations, the damped solve, the trial steps) and a whole run of 20 cycles.
+std::unique_ptr<TOptSystem> Triplet(TOptSystem& scratch) {
+    auto sys = std::make_unique<TOptSystem>();
+    LoadLensDataFile(VELM_EXAMPLES_DIR "/cooke-triplet.lns", *sys);
+    ComputeParaxial(*sys, scratch);
+    sys->ImageDistance = sys->BackFocus[0];
+    return sys;
+}
+
+TDlsSettings TripletSettings(const TOptSystem& sys, int cycles) {
+    TDlsSpotOptions o;
+    o.FieldAngle = 20;
+    o.Cycles = cycles;
+    return SpotMeritSettings(sys, o);
+}
+
+void BM_DampedLeastSquaresCycle(benchmark::State& state) {
+    auto scratch = std::make_unique<TOptSystem>();
+    auto sys = Triplet(*scratch);
+    const TDlsSettings settings = TripletSettings(*sys, 1);
+    int evaluations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TDampedLeastSquares dls(*sys, settings);
+        state.ResumeTiming();
+        if (!dls.Cycle()) state.SkipWithError("no step taken");
+        evaluations = dls.Evaluations() - 1;
+    }
+    state.counters["evaluations"] = evaluations;
+}
+BENCHMARK(BM_DampedLeastSquaresCycle)->Unit(benchmark::kMillisecond);
+
+// Whole runs from `sys`, counting the cycles of the last one.
+void RunToTheEnd(benchmark::State& state, const TOptSystem& sys, const TDlsSettings& settings) {
+    int cycles = 0;
+    for (auto _ : state) {
+        TDampedLeastSquares dls(sys, settings);
+        dls.Run();
+        cycles = dls.History().back().Cycle;
+    }
+    state.counters["cycles"] = cycles;
+}
+
+void BM_DampedLeastSquaresRun(benchmark::State& state) {
+    auto scratch = std::make_unique<TOptSystem>();
+    auto sys = Triplet(*scratch);
+    RunToTheEnd(state, *sys, TripletSettings(*sys, 20));
+}
+BENCHMARK(BM_DampedLeastSquaresRun)->Unit(benchmark::kMillisecond);
+
+// From flat plates (the triplet's glasses, thicknesses and stop) to focal length 50.
+void BM_DampedLeastSquaresFromFlatPlates(benchmark::State& state) {
+    auto scratch = std::make_unique<TOptSystem>();
+    auto sys = Triplet(*scratch);
+    for (int i = 1; i <= 6; ++i) sys->Surface(i).SetCurvatureValue(0);
+    TDlsSpotOptions o;
+    o.FieldAngle = 20;
+    o.Cycles = 100;
+    o.FocalLength = 50;
+    RunToTheEnd(state, *sys, SpotMeritSettings(*sys, o));
+}
+BENCHMARK(BM_DampedLeastSquaresFromFlatPlates)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -35,7 +35,7 @@ SolveMethod ParseMethod(const Args& args) {
     const std::string m = args.Value("--method");
     if (m == "normal") return SolveMethod::NormalEquations;
     if (m == "qr") return SolveMethod::QR;
-    throw UsageError("--method: expected normal or qr, got '" + m + "'");
+    throw UsageError("--method: expected dls, normal or qr, got '" + m + "'");
 }
 
 int ParseCycles(const Args& args, int fallback) {

@@ -52,14 +52,15 @@ const Command kCommands[] = {
      "velm-cli mtf FILE [--diffraction] [--freq 10,20,..] [--angle A | --height H] [--line L | --lines d,C,F "
      "[--weights 1,1,1]] [--grid N] [--pad P] [--defocus D] [--json]",
      RunMtf},
-    {"optimize", "spot-based optimisation of the curvatures, written as a lens data file",
-     "velm-cli optimize FILE -o OUT [--cycles N] [--method normal|qr] [--angle A] [--fix 2,5] [--damping D] "
-     "[--aberrations K] [--json]",
+    {"optimize", "optimisation for small spots (damped least squares, or the spot window's methods), written as a lens data file",
+     "velm-cli optimize FILE -o OUT [--method dls|normal|qr] [--cycles N] [--angle A] [--fix 2,5] "
+     "[--vary curvature,thickness,conic] [--fields 0,0.7,1] [--focal F] [--min-thickness T] [--min-back-focus B] "
+     "[--focus-last-space] [--damping D] [--aberrations K] [--json]",
      RunOptimize},
     {"import", "read a Zemax .zmx lens file; --report lists the glasses, wavelengths, aperture and skipped commands",
      "velm-cli import FILE.zmx [--report] [-o OUT] [--glass NAME=INDEX|NAME=GLASS] [--json]", RunImport},
     {"correct", "least-squares correction of the curvatures by the change table, written as a lens data file",
-     "velm-cli correct FILE -o OUT [--cycles N] [--method normal|qr] [--angle A] [--json]", RunCorrect},
+     "velm-cli correct FILE -o OUT [--cycles N] [--method normal|qr|dls] [--angle A] [--json]", RunCorrect},
 };
 
 void PrintHelp() {

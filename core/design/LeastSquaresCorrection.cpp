@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "design/CorrectionTargets.h"
+#include "design/IndeterminateNote.h"
 #include "design/Solvers.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
@@ -252,9 +253,14 @@ bool TLeastSquaresCorrection::Solve(SolveMethod method, TOptSystem& current, TOp
         b[k - 1] = CellDouble(Grid, k + 3, WeightedRow());
     }
     const double D = DampingTerm();
+    std::vector<int> surfaces(n > 0 ? n : 0);
+    for (int i = 0; i < n; ++i) surfaces[i] = i + 1;
+    const IndeterminateNote note = [&](int column) {
+        return SingularSurfacesNote(A, m, surfaces, column, *WorkSystem, "の曲率を0でない値にする", "");
+    };
     std::optional<std::vector<double>> x = method == SolveMethod::NormalEquations
-                                               ? SolveNormalEquations(A, b, D, m, n)
-                                               : SolveQR(A, b, D, m, n);
+                                               ? SolveNormalEquations(A, b, D, m, n, note)
+                                               : SolveQR(A, b, D, m, n, note);
     if (!x) {
         hasSolution_ = false;
         return false;
@@ -349,6 +355,16 @@ bool TLeastSquaresCorrection::RestoreFirst(TOptSystem& current) {
 void TLeastSquaresCorrection::TakeAsFirst(const TOptSystem& current) {
     FirstSystem->Assign(current);
     firstTaken_ = true;
+}
+
+void TLeastSquaresCorrection::TakePrevious(const TOptSystem& before) {
+    PreviousSystem->Assign(before);
+    previousTaken_ = true;
+    if (FirstBuild) {
+        FirstSystem->Assign(before);
+        firstTaken_ = true;
+        FirstBuild = false;
+    }
 }
 
 void TLeastSquaresCorrection::Clear(const TOptSystem& current) {

@@ -100,6 +100,9 @@ public:
     bool RestoreFirst(TOptSystem& current);
     // "現在のデータを最初のデータとする".
     void TakeAsFirst(const TOptSystem& current);
+    // The data before a change made without the table (a damped least-squares run) become
+    // the previous data, and the start data if none were taken yet.
+    void TakePrevious(const TOptSystem& before);
     // "クリア": empties the grid and takes `current` as previous and first data.
     void Clear(const TOptSystem& current);
     // One cycle of "繰返し": build, solve, rewrite. False when the solve was indeterminate.

@@ -29,8 +29,8 @@ std::vector<double> Columns(const DMatrix& A, int m, int n) {
 }
 
 // Modified Gram-Schmidt on a column-major block, in place. False for a zero or
-// numerically dependent column.
-bool OrthonormalizeColumns(std::vector<double>& q, int m, int n) {
+// numerically dependent column, whose index goes to `failed`.
+bool OrthonormalizeColumns(std::vector<double>& q, int m, int n, int* failed = nullptr) {
     std::vector<double> length2(n);
     for (int i = 0; i < n; ++i) {
         double s = 0;
@@ -42,7 +42,10 @@ bool OrthonormalizeColumns(std::vector<double>& q, int m, int n) {
         double* qi = &q[static_cast<size_t>(i) * m];
         double s = 0;
         for (int j = 0; j < m; ++j) s += qi[j] * qi[j];
-        if (!(s >= kPivotLimit) || s <= length2[i] * kDependentRatio * kDependentRatio) return false;
+        if (!(s >= kPivotLimit) || s <= length2[i] * kDependentRatio * kDependentRatio) {
+            if (failed) *failed = i;
+            return false;
+        }
         const double scale = 1 / std::sqrt(s);
         for (int j = 0; j < m; ++j) qi[j] *= scale;
         for (int l = i + 1; l < n; ++l) {
@@ -62,8 +65,8 @@ DMatrix FromColumns(const std::vector<double>& q, int m, int n) {
     return Q;
 }
 
-std::optional<std::vector<double>> Indeterminate() {
-    ShowMessage(IndeterminateMessage);
+std::optional<std::vector<double>> Indeterminate(const IndeterminateNote& note, int column) {
+    ShowMessage(std::string(IndeterminateMessage) + (note ? note(column) : std::string()));
     return std::nullopt;
 }
 
@@ -71,7 +74,12 @@ std::optional<std::vector<double>> Indeterminate() {
 
 std::optional<std::vector<double>> SolveNormalEquations(const DMatrix& A, const std::vector<double>& b, double D,
                                                         int m, int n) {
-    if (!ShapeFits(A, b, m, n)) return Indeterminate();
+    return SolveNormalEquations(A, b, D, m, n, IndeterminateNote());
+}
+
+std::optional<std::vector<double>> SolveNormalEquations(const DMatrix& A, const std::vector<double>& b, double D,
+                                                        int m, int n, const IndeterminateNote& note) {
+    if (!ShapeFits(A, b, m, n)) return Indeterminate(note, -1);
     const std::vector<double> a = Columns(A, m, n);
     auto col = [&](int i) { return &a[static_cast<size_t>(i) * m]; };
 
@@ -102,7 +110,7 @@ std::optional<std::vector<double>> SolveNormalEquations(const DMatrix& A, const 
                 piv = r;
             }
         }
-        if (!(max >= kPivotLimit)) return Indeterminate();
+        if (!(max >= kPivotLimit)) return Indeterminate(note, p);
         if (piv != p)
             for (int c = p; c < w; ++c) std::swap(at(p, c), at(piv, c));
         const double pivot = at(p, p);
@@ -129,10 +137,11 @@ std::optional<DMatrix> Orthonormalize(const DMatrix& A, int m, int n) {
 namespace {
 
 // Q (column-major) and R (row-major n x n) of the first m x n block of A.
-bool Decompose(const DMatrix& A, int m, int n, std::vector<double>& q, std::vector<double>& r) {
+bool Decompose(const DMatrix& A, int m, int n, std::vector<double>& q, std::vector<double>& r,
+               int* failed = nullptr) {
     const std::vector<double> a = Columns(A, m, n);
     q = a;
-    if (!OrthonormalizeColumns(q, m, n)) return false;
+    if (!OrthonormalizeColumns(q, m, n, failed)) return false;
     r.assign(static_cast<size_t>(n) * n, 0.0);
     auto R = [&](int i, int j) -> double& { return r[static_cast<size_t>(i) * n + j]; };
     auto Q = [&](int row, int c) { return q[static_cast<size_t>(c) * m + row]; };
@@ -168,9 +177,15 @@ std::optional<QRFactors> QRDecompose(const DMatrix& A, int m, int n) {
 }
 
 std::optional<std::vector<double>> SolveQR(const DMatrix& A, const std::vector<double>& b, double D, int m, int n) {
-    if (!ShapeFits(A, b, m, n)) return Indeterminate();
+    return SolveQR(A, b, D, m, n, IndeterminateNote());
+}
+
+std::optional<std::vector<double>> SolveQR(const DMatrix& A, const std::vector<double>& b, double D, int m, int n,
+                                           const IndeterminateNote& note) {
+    if (!ShapeFits(A, b, m, n)) return Indeterminate(note, -1);
     std::vector<double> q, r;
-    if (!Decompose(A, m, n, q, r)) return Indeterminate();
+    int failed = -1;
+    if (!Decompose(A, m, n, q, r, &failed)) return Indeterminate(note, failed);
     auto R = [&](int i, int j) { return r[static_cast<size_t>(i) * n + j]; };
 
     std::vector<double> y(n);
@@ -184,7 +199,7 @@ std::optional<std::vector<double>> SolveQR(const DMatrix& A, const std::vector<d
     for (int i = n - 1; i >= 0; --i) {
         double v = y[i];
         for (int j = n - 1; j > i; --j) v -= R(i, j) * x[j];
-        if (!(std::fabs(R(i, i)) >= kPivotLimit)) return Indeterminate();
+        if (!(std::fabs(R(i, i)) >= kPivotLimit)) return Indeterminate(note, i);
         x[i] = v / R(i, i);
     }
     return x;

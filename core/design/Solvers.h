@@ -1,5 +1,7 @@
 #pragma once
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace velm {
@@ -24,18 +26,26 @@ private:
 // Message shown when a solve has no unique answer (a zero pivot, a zero or dependent column).
 extern const char* const IndeterminateMessage;  // "不定です。"
 
+// What the caller adds after IndeterminateMessage: told the column (0-based) at which the
+// solve found no unique answer, or -1 when the shape of the problem was at fault.
+using IndeterminateNote = std::function<std::string(int column)>;
+
 // Least-squares solution x (n values) of A x ~ b + D, where A is m x n (the first m rows
 // and n columns of `A` are used) and D is the damping term added to every wanted change.
-// Returns no value after showing IndeterminateMessage once when the problem is singular:
-// the caller then applies nothing.
+// Returns no value after showing IndeterminateMessage once (followed by the note, if
+// given) when the problem is singular: the caller then applies nothing.
 
 // Normal equations A^T A x = A^T (b + D), Gauss-Jordan elimination with partial pivoting;
 // among equal pivot candidates the last row wins.
 std::optional<std::vector<double>> SolveNormalEquations(const DMatrix& A, const std::vector<double>& b, double D,
                                                         int m, int n);
+std::optional<std::vector<double>> SolveNormalEquations(const DMatrix& A, const std::vector<double>& b, double D,
+                                                        int m, int n, const IndeterminateNote& note);
 
 // Modified Gram-Schmidt QR and back substitution.
 std::optional<std::vector<double>> SolveQR(const DMatrix& A, const std::vector<double>& b, double D, int m, int n);
+std::optional<std::vector<double>> SolveQR(const DMatrix& A, const std::vector<double>& b, double D, int m, int n,
+                                           const IndeterminateNote& note);
 
 // Q (m x n) with orthonormal columns spanning the columns of A, by modified Gram-Schmidt.
 // Returns no value (without a message) when a column is zero or numerically dependent on

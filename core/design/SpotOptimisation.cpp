@@ -5,6 +5,7 @@
 
 #include "analysis/SpotDiagram.h"
 #include "design/CorrectionTargets.h"
+#include "design/IndeterminateNote.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
 #include "platform/FpGuard.h"
@@ -233,9 +234,12 @@ std::optional<std::vector<double>> TSpotOptimisation::Solve(SolveMethod method) 
     for (int k = 0; k < m; ++k)
         for (int c = 0; c < nf; ++c) A(k, c) = Jacobian(k, free[c] - 1);
     const double D = StepSum * DampingFactor;
+    const IndeterminateNote note = [&](int column) {
+        return SingularSurfacesNote(A, m, free, column, *WorkSystem, "をFIXにする", "をFIXにする");
+    };
     std::optional<std::vector<double>> xf = method == SolveMethod::NormalEquations
-                                                ? SolveNormalEquations(A, WantedChanges, D, m, nf)
-                                                : SolveQR(A, WantedChanges, D, m, nf);
+                                                ? SolveNormalEquations(A, WantedChanges, D, m, nf, note)
+                                                : SolveQR(A, WantedChanges, D, m, nf, note);
     if (!xf) return std::nullopt;
     std::vector<double> x(n, 0.0);
     for (int c = 0; c < nf; ++c) x[free[c] - 1] = (*xf)[c];

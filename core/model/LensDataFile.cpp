@@ -49,7 +49,7 @@ Real BinaryReader::ReadReal() {
     bool integerBit = (p[7] & 0x80) != 0;
     // Infinities, NaNs and unnormals are never written by the program; an x87
     // would refuse them as operands, so they mark a damaged file.
-    if (exponent == 0x7FFF || (exponent != 0 && !integerBit)) Invalid("a number that is not a valid extended real");
+    if (!anyReal_ && (exponent == 0x7FFF || (exponent != 0 && !integerBit))) Invalid("a number that is not a valid extended real");
     Real v = 0;
     std::memcpy(&v, p, 10);
     pos_ += 10;

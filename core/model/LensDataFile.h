@@ -33,12 +33,16 @@ public:
     [[noreturn]] void Invalid(const std::string& what) const;
     bool AtEnd() const { return pos_ == bytes_.size(); }
     size_t Position() const { return pos_; }
+    // Take every 10-byte pattern as it is, infinities and NaNs too: for bytes the
+    // program wrote from memory itself (an undo snapshot), never for a file.
+    void AcceptAnyReal() { anyReal_ = true; }
 
 private:
     void Need(size_t n);
     std::vector<uint8_t> bytes_;
     std::string fileName_;
     size_t pos_ = 0;
+    bool anyReal_ = false;
 };
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path);

@@ -94,7 +94,8 @@ protected:
 // stays where it was.
 TEST_F(DesignCommands, OptimizeHalvesTheSpotOfADisturbedTriplet) {
     const std::string in = DisturbedTriplet();
-    const Outcome o = Run({"optimize", in, "-o", Path("opt.lns"), "--cycles", "10", "--angle", "10", "--aberrations", "2"});
+    const Outcome o = Run({"optimize", in, "-o", Path("opt.lns"), "--method", "normal", "--cycles", "10", "--angle",
+                           "10", "--aberrations", "2"});
     ASSERT_EQ(o.status, 0) << o.err;
     const std::vector<Cycle> rows = Cycles(o.out);
     ASSERT_EQ(rows.size(), 11u) << o.out;
@@ -137,14 +138,64 @@ TEST_F(DesignCommands, CorrectRunsTheChangeTableCycles) {
 TEST_F(DesignCommands, IndeterminateSolveFailsAndWritesNothing) {
     const std::string singlet = std::string(VELM_EXAMPLES_DIR) + "/singlet.lns";
     for (const char* command : {"optimize", "correct"}) {
-        const Outcome o = Run({command, singlet, "-o", Path("x.lns")});
+        const Outcome o = Run({command, singlet, "-o", Path("x.lns"), "--method", "normal"});
         EXPECT_EQ(o.status, 1) << command;
         EXPECT_EQ(o.out, "");
         EXPECT_NE(o.err.find("不定です。"), std::string::npos) << o.err;
         EXPECT_FALSE(fs::exists(Path("x.lns")));
     }
     // Fixing the flat surface lets the spot optimisation go on.
-    EXPECT_EQ(Run({"optimize", singlet, "-o", Path("x.lns"), "--fix", "2"}).status, 0);
+    EXPECT_EQ(Run({"optimize", singlet, "-o", Path("x.lns"), "--method", "normal", "--fix", "2"}).status, 0);
+}
+
+// The default method is damped least squares: its JSON report per cycle, a merit that
+// never rises, the written file holding the lens of the last cycle.
+TEST_F(DesignCommands, OptimizeDampedLeastSquaresByDefault) {
+    const std::string in = std::string(VELM_EXAMPLES_DIR) + "/cooke-triplet.lns";
+    const Outcome o = Run({"optimize", in, "-o", Path("dls.lns"), "--angle", "20", "--cycles", "5", "--json"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    for (const char* field : {"\"method\":\"dls\"", "\"variables\":6", "\"stop\":", "\"lambda\":", "\"cycle\":5"})
+        EXPECT_NE(o.out.find(field), std::string::npos) << field << "\n" << o.out;
+    std::vector<long double> merits;
+    for (size_t at = 0; (at = o.out.find("\"merit\":", at)) != std::string::npos; ++at)
+        merits.push_back(std::stold(o.out.substr(at + 8)));
+    ASSERT_EQ(merits.size(), 6u);
+    for (size_t i = 1; i < merits.size(); ++i) EXPECT_LE(merits[i], merits[i - 1]);
+    EXPECT_LT(merits.back(), merits.front());
+    TOptSystem after;
+    LoadLensDataFile(Path("dls.lns"), after);
+    EXPECT_NEAR(after.FocalLength[0], 50, 0.05);
+    EXPECT_EQ(after.ImageDistance, after.BackFocus[0]);
+
+    // The readable table: cycle, merit, RMS spot, focal length, λ, angle; then how it ended.
+    const Outcome t = Run({"optimize", in, "-o", Path("dls.lns"), "--angle", "20", "--cycles", "2"});
+    ASSERT_EQ(t.status, 0) << t.err;
+    EXPECT_NE(t.out.find("merit"), std::string::npos);
+    EXPECT_NE(t.out.find("stop: cycles after 2 cycles"), std::string::npos) << t.out;
+}
+
+// Thickness and conic variables, fields, a focal length to reach and a thickness minimum;
+// the correction's fourteen targets as one merit.
+TEST_F(DesignCommands, DampedLeastSquaresOptions) {
+    const std::string in = std::string(VELM_EXAMPLES_DIR) + "/cooke-triplet.lns";
+    const Outcome o = Run({"optimize", in, "-o", Path("dls.lns"), "--angle", "14", "--cycles", "8", "--vary",
+                           "curvature,thickness,conic", "--fields", "0,1", "--focal", "52", "--min-thickness", "1",
+                           "--fix", "6", "--focus-last-space", "--json"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("\"variables\":15"), std::string::npos) << o.out;  // 5 curvatures, 5 spaces, 5 conics
+    EXPECT_NE(o.out.find("\"fields\":[0,1]"), std::string::npos) << o.out;
+    TOptSystem before, after;
+    LoadLensDataFile(in, before);
+    LoadLensDataFile(Path("dls.lns"), after);
+    EXPECT_EQ(after.Surface(6).Curvature, before.Surface(6).Curvature);
+    EXPECT_EQ(after.Surface(6).Conic, before.Surface(6).Conic);
+    EXPECT_NEAR(after.FocalLength[0], 52, 0.1);
+    EXPECT_EQ(after.Medium(6).Thickness, after.BackFocus[0]);
+    EXPECT_GT(after.Medium(3).Thickness, 0.975);
+
+    const Outcome c = Run({"correct", in, "-o", Path("cor.lns"), "--method", "dls", "--cycles", "3", "--angle", "5"});
+    ASSERT_EQ(c.status, 0) << c.err;
+    EXPECT_NE(c.out.find("correct (dls, angle 5"), std::string::npos) << c.out;
 }
 
 TEST_F(DesignCommands, BadArguments) {
@@ -156,6 +207,12 @@ TEST_F(DesignCommands, BadArguments) {
         {"optimize", triplet, "-o", Path("x.lns"), "--fix", "7"},
         {"optimize", triplet, "-o", Path("x.lns"), "--aberrations", "10"},
         {"correct", triplet, "-o", Path("x.lns"), "--damping", "1"},
+        {"optimize", triplet, "-o", Path("x.lns"), "--damping", "1"},
+        {"optimize", triplet, "-o", Path("x.lns"), "--vary", "radius"},
+        {"optimize", triplet, "-o", Path("x.lns"), "--fields", "0,1.5"},
+        {"optimize", triplet, "-o", Path("x.lns"), "--focal", "0"},
+        {"optimize", triplet, "-o", Path("x.lns"), "--min-thickness", "-1"},
+        {"optimize", triplet, "-o", Path("x.lns"), "--method", "qr", "--vary", "thickness"},
     };
     for (const auto& args : bad) {
         const Outcome o = Run(args);

@@ -184,7 +184,10 @@ TEST(CorrectionFlatSurface, IndeterminateLeavesTheSystemUntouched) {
     const auto before = LensDataBytes(*sys);
     Messages messages;
     EXPECT_FALSE(lsm.Solve(SolveMethod::NormalEquations, *sys, scratch));
-    EXPECT_EQ(messages.shown, std::vector<std::string>{"不定です。"});
+    // The message names the flat surface and the ways out.
+    EXPECT_EQ(messages.shown,
+              std::vector<std::string>{"不定です。面2は平面(曲率0)なので曲率の増分が0になり、変化がありません。"
+                                       "この面の曲率を0でない値にするか、減衰最小二乗法を選んで下さい。"});
     EXPECT_FALSE(lsm.HasSolution());
     EXPECT_FALSE(lsm.Rewrite(*sys));
     EXPECT_EQ(lsm.Grid.Cell(19, 3), "");

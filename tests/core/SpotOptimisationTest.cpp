@@ -221,7 +221,9 @@ TEST(SpotOptimisationFlat, IndeterminateForAFreeFlatSurfaceLeavesTheSystemUntouc
     EXPECT_EQ(opt.CurvatureStep[2], 0);
     const auto beforeSolve = LensDataBytes(*sys);
     EXPECT_FALSE(opt.Cycle(SolveMethod::NormalEquations, *sys, scratch, *spots, compute));
-    EXPECT_EQ(shown, std::vector<std::string>{"不定です。"});
+    // The message names the flat surface and the ways out.
+    EXPECT_EQ(shown, std::vector<std::string>{"不定です。面2は平面(曲率0)なので曲率の増分が0になり、変化がありません。"
+                                              "この面をFIXにするか、減衰最小二乗法を選んで下さい。"});
     EXPECT_EQ(LensDataBytes(*sys), beforeSolve);
     EXPECT_EQ(Curvatures(*sys), Curvatures(*opt.WorkSystem));
 

@@ -7,6 +7,8 @@ DialogAnswer DefaultAnswer(const DialogRequest& request) {
         case DialogKind::Information:
         case DialogKind::Error: return {DialogButton::Ok, {}};
         case DialogKind::Confirmation:
+            // Unscripted, a test goes on without saving its changes, as it did before the question existed.
+            if (request.text == SaveQuestion) return {DialogButton::No, {}};
             return {request.buttons == ConfirmButtons::YesNo ? DialogButton::No : DialogButton::Cancel, {}};
         default: return {DialogButton::Cancel, {}};
     }
@@ -17,6 +19,12 @@ void InstallDefaultDialogAnswers() { SetDialogHook(DefaultAnswer); }
 DialogScript::DialogScript() {
     SetDialogHook([this](const DialogRequest& r) {
         shown_.push_back(r);
+        if (r.kind == DialogKind::Confirmation && r.text == SaveQuestion) {
+            if (saveAnswers_.empty()) return DefaultAnswer(r);
+            const DialogButton b = saveAnswers_.front();
+            saveAnswers_.pop_front();
+            return DialogAnswer{b, {}};
+        }
         if (answers_.empty()) return DefaultAnswer(r);
         DialogAnswer a = answers_.front();
         answers_.pop_front();

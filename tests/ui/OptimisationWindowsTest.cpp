@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "DesignWindowSupport.h"
 #include "DialogScript.h"
 #include "analysis/ParAxialDataForm.h"
 #include "analysis/SpotDiagram.h"
@@ -33,24 +34,12 @@
 #include "widgets/StringGrid.h"
 
 using namespace velm;
+using velm::test::Curvatures;
 using velm::test::DialogScript;
+using velm::test::Example;
+using velm::test::Open;
 
 namespace {
-
-std::string Example(const char* file) { return std::string(VELM_EXAMPLES_DIR) + "/" + file; }
-
-// Opens a lens file as "開く" does (full refresh) and runs the paraxial window's trace,
-// which puts the image plane at the paraxial focus.
-void Open(const std::string& path) {
-    Windows().FormVELM->OpenLensDataFile(path);
-    Windows().ParAxialDataForm->BitBtn1Click();
-}
-
-std::vector<Real> Curvatures() {
-    std::vector<Real> c;
-    for (int i = 1; i <= CurrentSystem().GetSurfaceCount(); ++i) c.push_back(CurrentSystem().Surface(i).Curvature);
-    return c;
-}
 
 // RMS spot radius of the current system (fields 1..3 at `angle`, 9 x 9 rays).
 Real RmsSpot(Real angle) {
@@ -81,7 +70,7 @@ TEST(OptimisationWindows, MenuItemsAndDefaults) {
     EXPECT_EQ(lsm.Edit4->text(), "0");
     EXPECT_EQ(lsm.Edit5->text(), "1");
     EXPECT_EQ(lsm.SpinEdit1->Value(), 10);
-    EXPECT_TRUE(lsm.RadioButton1->isChecked());
+    EXPECT_TRUE(lsm.RadioButton3->isChecked());  // "減衰最小二乗法"
 
     spc.FormCreate();
     EXPECT_EQ(spc.Edit1->text(), "1E-006");
@@ -89,6 +78,7 @@ TEST(OptimisationWindows, MenuItemsAndDefaults) {
     EXPECT_EQ(spc.Edit3->text(), "0");
     for (int k : {0, 3, 9}) EXPECT_EQ(spc.WeightEdits[k]->text(), "1");
     EXPECT_EQ(spc.SpinEdit1->Value(), 1);
+    EXPECT_TRUE(spc.RadioButton3->isChecked());
     EXPECT_EQ(spc.SpinEdit2->Value(), 9);
     EXPECT_EQ(spc.Label8->text(), ":0");
     EXPECT_EQ(spc.Memo1->toPlainText().count('\n'), 10);
@@ -238,8 +228,12 @@ TEST(OptimisationWindows, CorrectionOfAFlatSurfaceIsIndeterminate) {
     f.Button1->click();
     f.Button5->click();  // QR
     f.Button7->click();
+    f.RadioButton1->setChecked(true);
     f.Button11->click();  // repeat: stops at the first indeterminate solve
-    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>({"不定です。", "不定です。"}));
+    // The message names the flat surface and the ways out.
+    const std::string message = "不定です。面2は平面(曲率0)なので曲率の増分が0になり、変化がありません。"
+                                "この面の曲率を0でない値にするか、減衰最小二乗法を選んで下さい。";
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>({message, message}));
     EXPECT_EQ(Curvatures(), before);
 }
 
@@ -263,6 +257,7 @@ TEST(OptimisationWindows, SpotOptimisationHalvesTheSpotOfADisturbedTriplet) {
     f.SpinEdit3->SetValue(10);
     f.SpinEdit2->SetValue(2);
     f.SpinEdit1->SetValue(10);
+    f.RadioButton1->setChecked(true);
     EXPECT_EQ(f.StringGrid1->CellText(0, 6), "6　面");  // set by the file open
     EXPECT_EQ(f.StringGrid1->ColCount(), 729);
 
@@ -302,9 +297,11 @@ TEST(OptimisationWindows, SpotOptimisationOfAFlatSurfaceIsIndeterminate) {
     Open(Example("singlet.lns"));
     TSPCForm& f = *Windows().SPCForm;
     f.FormCreate();
+    f.RadioButton1->setChecked(true);
     const std::vector<Real> before = Curvatures();
     f.Button2->click();
-    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>({"不定です。"}));
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>({"不定です。面2は平面(曲率0)なので曲率の増分が0になり、変化がありません。"
+                                                            "この面をFIXにするか、減衰最小二乗法を選んで下さい。"}));
     EXPECT_EQ(Curvatures(), before);
 }
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "app/EditRecorder.h"
 #include "app/MainWindow.h"
 #include "app/Registry.h"
 #include "widgets/Dialogs.h"
@@ -129,9 +130,13 @@ void CreateWindows() {
 
     // Menu items whose window now exists become available.
     w.FormVELM->UpdateMenuAvailability();
+
+    // From here on every command that changes the system can be undone.
+    InstallEditRecorder();
 }
 
 void DestroyWindows() {
+    RemoveEditRecorder();
     // Reverse start-up order.
     std::vector<QWidget*>& created = CreatedWindows();
     while (!created.empty()) {
@@ -149,6 +154,7 @@ void OpenCommandLineFile(const QStringList& arguments) {
         RunCommand([&] { Windows().FormVELM->ImportZmxFile(path); });
     else
         RunCommand([&] { Windows().FormVELM->OpenLensDataFile(path); });
+    InstallEditRecorder();  // the file opened at start-up is where undo begins
 }
 
 std::string GlassCatalogueDirectory() {

@@ -1,6 +1,7 @@
 // The main window's lens data file commands and the new-system command.
 #include <QFile>
 
+#include "app/EditRecorder.h"
 #include "app/MainWindow.h"
 #include "app/RefreshChain.h"
 #include "model/LensDataFile.h"
@@ -24,10 +25,12 @@ void TFormVELM::OpenLensDataFile(const std::string& path) {
         // Read into a scratch system: a file that fails part-way leaves CurrentSystem as it was.
         LoadLensDataFile(LocalPath(path), CurrentSystem());
     }
+    MarkSystemSaved();
     FullRefresh();
 }
 
 void TFormVELM::Open1Click() {
+    if (!SaveChangesIfWanted()) return;
     const std::optional<std::string> path = OpenFileDialog();
     if (path) {
         OpenLensDataFile(*path);
@@ -36,21 +39,38 @@ void TFormVELM::Open1Click() {
     FullRefresh();  // a cancelled dialog still refreshes every window
 }
 
-void TFormVELM::Save1Click() {
+bool TFormVELM::SaveWithDialog() {
     const std::optional<std::string> path = SaveFileDialog(SjisToUtf8(CurrentSystem().SystemName));
-    if (!path) return;
+    if (!path) return false;
     HourglassCursor wait;
     // Written through a temporary file, so a failed save keeps the previous file.
     SaveLensDataFile(LocalPath(*path), CurrentSystem());
+    MarkSystemSaved();
+    return true;
 }
 
-void TFormVELM::N20Click() { BitBtn1Click(); }
+void TFormVELM::Save1Click() { SaveWithDialog(); }
+
+bool TFormVELM::SaveChangesIfWanted() {
+    if (!SystemModified()) return true;
+    switch (MessageConfirm("保存しますか？", ConfirmButtons::YesNoCancel)) {
+        case DialogButton::Yes: return SaveWithDialog();
+        case DialogButton::No: return true;
+        default: return false;
+    }
+}
+
+void TFormVELM::N20Click() {
+    if (!SaveChangesIfWanted()) return;
+    BitBtn1Click();
+}
 
 void TFormVELM::BitBtn1Click() {
     TOptSystem& sys = CurrentSystem();
     sys.Clear();
     sys.SetSurfaceCount(1);
     sys.SetWavelengthCount(1);
+    MarkSystemEmpty();
     RefreshAfterSurfaceChange();
 }
 

@@ -1,6 +1,7 @@
 // The main window's lens text file commands ("テキスト処理": 開く, 保存, 合成).
 #include <QAction>
 
+#include "app/EditRecorder.h"
 #include "app/MainWindow.h"
 #include "app/RefreshChain.h"
 #include "model/LensTextFile.h"
@@ -18,10 +19,14 @@ void TFormVELM::EnableTextFileCommands() {
 }
 
 void TFormVELM::Open2Click() {
+    if (!SaveChangesIfWanted()) return;
     if (const std::optional<std::string> path = OpenFileDialog()) {
-        HourglassCursor wait;
-        // Read into a scratch system: a file that fails part-way leaves CurrentSystem as it was.
-        LoadLensTextFile(LocalFilePath(*path), CurrentSystem());
+        {
+            HourglassCursor wait;
+            // Read into a scratch system: a file that fails part-way leaves CurrentSystem as it was.
+            LoadLensTextFile(LocalFilePath(*path), CurrentSystem());
+        }
+        MarkSystemSaved();
     }
     // Also after a cancelled dialog.
     RefreshAll();

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "app/EditRecorder.h"
 #include "app/HelpWindow.h"
 #include "app/RefreshChain.h"
 #include "app/Registry.h"
@@ -148,6 +149,8 @@ void TFormVELM::BuildMenu() {
     ExportZmx1 = item(File1, "ExportZmx1", "エクスポート", &TFormVELM::ExportZmx1Click);
     N20 = item(File1, "N20", "新規", &TFormVELM::N20Click);
 
+    BuildEditMenu();
+
     N1 = submenu(bar, "N1", "データ表示");
     N25 = item(N1, "N25", "統合表示", &TFormVELM::N25Click);
     N26 = submenu(N1, "N26", "個別表示");
@@ -228,7 +231,12 @@ void TFormVELM::FormCreate() {
     sys.SetWavelengthCount(1);
 }
 
-bool TFormVELM::FormClose() { return MessageConfirm("Close VELM ?", ConfirmButtons::YesNo) == DialogButton::Yes; }
+bool TFormVELM::FormClose() {
+    // With changes not yet saved, the save question stands in for "Close VELM ?":
+    // its Cancel keeps the program open as No did.
+    if (SystemModified()) return SaveChangesIfWanted();
+    return MessageConfirm("Close VELM ?", ConfirmButtons::YesNo) == DialogButton::Yes;
+}
 
 void TFormVELM::closeEvent(QCloseEvent* event) {
     bool close = false;
@@ -243,6 +251,7 @@ void TFormVELM::closeEvent(QCloseEvent* event) {
 
 void TFormVELM::Edit1Change() {
     if (showing_) return;
+    ContinueEditStep("SystemName");  // a name typed letter by letter is one undo step
     TOptSystem& sys = CurrentSystem();
     sys.SystemName = QToSjis(Edit1->text(), 255);
     setWindowTitle(SjisToQ(sys.SystemName));

@@ -54,6 +54,10 @@ public:
     QAction* ImportZmx1;  // "インポート": a Zemax .zmx lens file
     QAction* ExportZmx1;  // "エクスポート": the system as a .zmx file
     QAction* N20;
+    // "編集": undo and redo of every change of the system.
+    QMenu* EditMenu1;
+    QAction* Undo1;  // "元に戻す" (Ctrl+Z)
+    QAction* Redo1;  // "やり直し" (Ctrl+Y)
     QMenu* N1;
     QAction* N25;
     QMenu* N26;
@@ -108,6 +112,18 @@ public:
     void Save1Click();
     void N20Click();
     void BitBtn1Click();
+    // "保存しますか？" when the system has changes not yet saved: Yes saves through
+    // the save dialog, No goes on without saving. False when the user cancelled
+    // the question or the save dialog; the asking command then changes nothing.
+    // A failed save raises its error, which ends the command with nothing lost.
+    bool SaveChangesIfWanted();
+    // The save dialog and the save; false when the dialog was cancelled.
+    bool SaveWithDialog();
+    // Undo and redo.
+    void Undo1Click();
+    void Redo1Click();
+    // The undo and redo items are enabled while there is a step to take.
+    void UpdateUndoItems();
     // Lens text files.
     void Open2Click();
     void Save2Click();
@@ -168,6 +184,7 @@ protected:
 private:
     void BuildControls();
     void BuildMenu();
+    void BuildEditMenu();
     void EnableTextFileCommands();
     void EnableTransformCommands();
     void EnableZmxCommands();

@@ -34,6 +34,8 @@ void TFormVELM::EnableZmxCommands() {
 }
 
 void TFormVELM::ImportZmx1Click() {
+    // The import replaces the system as "開く" does; it is one undo step, and unsaved.
+    if (!SaveChangesIfWanted()) return;
     if (const std::optional<std::string> path = OpenFileDialog("インポート")) ImportZmxFile(*path);
 }
 

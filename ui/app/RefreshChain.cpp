@@ -39,6 +39,8 @@
 
 #include "design/SPCForm.h"
 
+#include "editors/ScalingForm.h"
+
 namespace velm {
 
 void RefreshAll() {
@@ -86,7 +88,11 @@ void ReinitialisationList() {
     if (w.BendingForm2) w.BendingForm2->FormCreate();
 }
 
-void FullRefresh() {
+namespace {
+
+// The refresh of a system changed as a whole; an undo keeps what the user typed
+// into the correction window's change table, which its "クリア" would throw away.
+void RefreshWholeSystem(bool clearCorrection) {
     [[maybe_unused]] WindowRegistry& w = Windows();
     RefreshAll();
     ParAxialShowAll();
@@ -99,10 +105,20 @@ void FullRefresh() {
     if (w.D3Vew) w.D3Vew->FormCreate();
 
     // TLSMForm::Button6Click ("クリア") joins here:
-    if (w.LSMForm) w.LSMForm->Button6Click();
+    if (w.LSMForm && clearCorrection) w.LSMForm->Button6Click();
 
     // TSPCForm::Button1Click ("データのセット") joins here:
     if (w.SPCForm) w.SPCForm->Button1Click();
+}
+
+}  // namespace
+
+void FullRefresh() { RefreshWholeSystem(true); }
+
+void RefreshAfterUndo() {
+    RefreshWholeSystem(false);
+    if (TFormVELM* main = Windows().FormVELM)
+        for (TScalingForm* f : main->findChildren<TScalingForm*>()) f->FormCreate();
 }
 
 void RefreshAfterSurfaceChange() {

@@ -20,6 +20,12 @@ void ReinitialisationList();
 // view, the correction window's clear and the spot optimisation's data set.
 void FullRefresh();
 
+// After an undo or redo put an earlier system back as a whole: as after an open,
+// but the correction window keeps its change table (its "クリア" would throw
+// away what the user typed there), and open scaling windows show the focal
+// length again.
+void RefreshAfterUndo();
+
 // After the surface count changed by a command (new system, surface insertion
 // or deletion): RefreshAll, the paraxial window's image height and angle
 // tables, and the re-initialisation list.

@@ -11,11 +11,13 @@
 #include <QVBoxLayout>
 
 #include "analysis/SpotForm.h"
+#include "design/DlsRunPanel.h"
 #include "design/OptimisationLinks.h"
 #include "design/SpinRules.h"
 #include "model/OptSystem.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
+#include "platform/Parse.h"
 #include "widgets/Colors.h"
 #include "widgets/Cursor.h"
 #include "widgets/Controls.h"
@@ -38,7 +40,7 @@ TLSMForm::TLSMForm(QWidget* parent)
       mirror_(StringGrid1) {
     setObjectName("LSMForm");
     SetCaption("Correction");
-    resize(1000, 620);
+    resize(1000, 760);
 
     StringGrid1->setObjectName("StringGrid1");
     StringGrid1->SetFixedCols(1);
@@ -75,8 +77,9 @@ TLSMForm::TLSMForm(QWidget* parent)
     Button11 = MakeButton(this, "Button11", "繰返し");
     Label8 = MakeLabel(this, "Label8", "回：");
     SpinEdit1 = MakeSpinEdit(this, "SpinEdit1", 1, 100, 10);
-    RadioGroup1 = MakeSolverChoice(this, "繰返し最適化選択", RadioButton1, RadioButton2);
+    RadioGroup1 = MakeSolverChoice(this, "繰返し最適化選択", RadioButton1, RadioButton2, RadioButton3);
     CheckBox1 = MakeCheckBox(this, "CheckBox1", "スポット図同期");
+    DlsPanel = new TDlsRunPanel(this, false);
 
     auto* fields = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{Label1, Edit1, Label2, Edit2, Label3, Edit3, SpinButton1, Label4,
@@ -95,7 +98,7 @@ TLSMForm::TLSMForm(QWidget* parent)
     repeat->addWidget(SpinEdit1);
     repeat->addWidget(RadioGroup1);
     repeat->addWidget(CheckBox1);
-    repeat->addStretch();
+    repeat->addWidget(DlsPanel, 1);
     auto* top = new QVBoxLayout(this);
     top->addLayout(fields);
     top->addLayout(table);
@@ -129,6 +132,7 @@ TLSMForm::~TLSMForm() = default;
 
 void TLSMForm::FormCreate() {
     Correction = std::make_unique<TLeastSquaresCorrection>();
+    RadioButton3->setChecked(true);
     Edit3->setText(ToQ(IncrementFractionText(Correction->IncrementFraction)));
     Edit4->setText("0");
     Edit5->setText("1");
@@ -214,7 +218,38 @@ void TLSMForm::Button9Click() {
 
 void TLSMForm::Button10Click() { Correction->TakeAsFirst(CurrentSystem()); }
 
+void TLSMForm::DampedLeastSquaresRun() {
+    TLeastSquaresCorrection& c = *Correction;
+    c.SetFieldAngleText(FromQ(Edit5->text()));
+    std::array<double, TLeastSquaresCorrection::TargetTotal> weights;
+    for (int t = 0; t < TLeastSquaresCorrection::TargetTotal; ++t)
+        weights[t] = c.Weights[TLeastSquaresCorrection::FirstTargetColumn + t];
+    // Wanted changes of focal length and back focus typed into a built table count.
+    Real focalChange = 0, backFocusChange = 0;
+    if (c.VariableCount > 0) {
+        focalChange = StrToFloat(c.Grid.Cell(TLeastSquaresCorrection::FirstTargetColumn, c.WantedRow()));
+        backFocusChange = StrToFloat(c.Grid.Cell(TLeastSquaresCorrection::FirstTargetColumn + 3, c.WantedRow()));
+    }
+    TOptSystem& current = CurrentSystem();
+    std::vector<bool> fixed(MaxSurfaces + 1, false);
+    for (int i = 1; i <= MaxSurfaces; ++i) fixed[i] = c.FixedFlags[i] == 0;
+    const TDlsSettings settings = CorrectionMeritSettings(current, c.FieldAngle, weights, focalChange, backFocusChange,
+                                                          fixed, SpinEdit1->Value());
+    auto start = std::make_unique<TOptSystem>();
+    start->Assign(current);
+    if (!DlsPanel->Run(*start, settings, current, MergeSystem())) return;
+    // One change of the data: "前のデータ" goes back to before the run.
+    c.TakePrevious(*start);
+    RefreshAfterDataChange();
+    if (CheckBox1->isChecked())
+        if (TSpotForm* spot = SpotDiagramWindow()) spot->SpotButton2Click();
+}
+
 void TLSMForm::Button11Click() {
+    if (RadioButton3->isChecked()) {
+        DampedLeastSquaresRun();
+        return;
+    }
     HourglassCursor busy;
     const SolveMethod method = RadioButton2->isChecked() ? SolveMethod::QR : SolveMethod::NormalEquations;
     const int count = SpinEdit1->Value();

@@ -17,6 +17,7 @@ namespace velm {
 class SpinButton;
 class SpinEdit;
 class StringGrid;
+class TDlsRunPanel;
 
 // "Correction": least-squares correction of the curvatures by a change table of fourteen
 // targets. The table is the editable grid; every computation is the core's
@@ -59,7 +60,9 @@ public:
     QGroupBox* RadioGroup1;   // "繰返し最適化選択"
     QRadioButton* RadioButton1;  // "最小二乗法"
     QRadioButton* RadioButton2;  // "ＱＲ分解"
+    QRadioButton* RadioButton3;  // "減衰最小二乗法", chosen when the window opens
     QCheckBox* CheckBox1;     // "スポット図同期"
+    TDlsRunPanel* DlsPanel;   // the damped least-squares run of "繰返し"
 
     std::unique_ptr<TLeastSquaresCorrection> Correction;
 
@@ -89,6 +92,8 @@ private:
     void ShowTable();
     void Solve(SolveMethod method);
     void RefreshAfterDataChange();
+    // "繰返し" with "減衰最小二乗法": the fourteen targets with their weights as one merit.
+    void DampedLeastSquaresRun();
     void SetAngleText(const std::string& text);
     GridMirror mirror_;
 };

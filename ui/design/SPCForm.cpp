@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 
 #include "analysis/SpotDiagram.h"
+#include "app/RefreshChain.h"
 #include "analysis/SpotForm.h"
+#include "design/DlsRunPanel.h"
 #include "design/OptimisationLinks.h"
 #include "design/SpinRules.h"
 #include "model/OptSystem.h"
@@ -44,13 +46,13 @@ const char* const kWeightCaptions[10] = {"スポット", nullptr, nullptr, "軸�
 TSPCForm::TSPCForm(QWidget* parent) : TForm(parent), StringGrid1(new StringGrid(this, 3, 2)), mirror_(StringGrid1) {
     setObjectName("SPCForm");
     SetCaption("スポットでの最適化");
-    resize(1000, 640);
+    resize(1000, 860);
 
     Button1 = MakeButton(this, "Button1", "データのセット");
     Button2 = MakeButton(this, "Button2", "最適化実行");
     Label1 = MakeLabel(this, "Label1", "繰返し回数");
     SpinEdit1 = MakeSpinEdit(this, "SpinEdit1", 1, 100, 1);
-    RadioGroup1 = MakeSolverChoice(this, "最適化法", RadioButton1, RadioButton2);
+    RadioGroup1 = MakeSolverChoice(this, "最適化法", RadioButton1, RadioButton2, RadioButton3);
     Button3 = MakeButton(this, "Button3", "初期データに戻す");
     Label2 = MakeLabel(this, "Label2", "■現在のデータを初期データにする");
     Button4 = MakeButton(this, "Button4", "保存");
@@ -94,6 +96,7 @@ TSPCForm::TSPCForm(QWidget* parent) : TForm(parent), StringGrid1(new StringGrid(
         WeightSpinButtons[k] = MakeSpinButton(this, ("WeightSpinButton" + n).c_str());
     }
     CheckBox1 = MakeCheckBox(this, "CheckBox1", "数値データをグリッドに表示");
+    DlsPanel = new TDlsRunPanel(this, true);
 
     auto* commands = new QHBoxLayout;
     commands->addWidget(Button1);
@@ -142,6 +145,7 @@ TSPCForm::TSPCForm(QWidget* parent) : TForm(parent), StringGrid1(new StringGrid(
     auto* top = new QVBoxLayout(this);
     top->addLayout(commands);
     top->addLayout(body, 1);
+    top->addWidget(DlsPanel);
 
     OnClick(Button1, [this] { Button1Click(); });
     OnClick(Button2, [this] { Button2Click(); });
@@ -171,6 +175,7 @@ TSPCForm::~TSPCForm() = default;
 
 void TSPCForm::FormCreate() {
     Optimisation = std::make_unique<TSpotOptimisation>();
+    RadioButton3->setChecked(true);
     FieldAngleTenths = 0;
     if (SpinEdit3->Value() != 0) SpinEdit3->SetValue(0);
     Optimisation->FieldAngle = 0;
@@ -262,19 +267,48 @@ bool TSPCForm::OptimisationCycle(SolveMethod method) {
     EditorsParaxialTrace();
     LongitudinalBendingShow();
     Optimisation->WorkSystem->Assign(current);
-    if (spotForm) {
-        spots->GridSide = kDisplayGridSide;
-        {
-            QSignalBlocker quiet(spotForm->SpotComboBox);
-            spotForm->SpotComboBox->setCurrentText("225");
-        }
-        spotForm->SpotButton2Click();
-    }
+    RedrawSpotDiagram();
     EditorsShowRadii();
     return true;
 }
 
+void TSPCForm::RedrawSpotDiagram() {
+    TSpotForm* spotForm = SpotDiagramWindow();
+    if (!spotForm) return;
+    spotForm->Data->GridSide = kDisplayGridSide;
+    {
+        QSignalBlocker quiet(spotForm->SpotComboBox);
+        spotForm->SpotComboBox->setCurrentText("225");
+    }
+    spotForm->SpotButton2Click();
+}
+
+void TSPCForm::DampedLeastSquaresRun() {
+    TOptSystem& current = CurrentSystem();
+    TDlsSpotOptions o;
+    o.FieldAngle = Optimisation->FieldAngle;
+    o.Fixed.assign(MaxSurfaces + 1, false);
+    for (int i = 1; i <= MaxSurfaces; ++i) o.Fixed[i] = Optimisation->FixedFlags[i];
+    o.Cycles = SpinEdit1->Value();
+    DlsPanel->ReadSpotChoices(o);
+    const TDlsSettings settings = SpotMeritSettings(current, o);
+    auto start = std::make_unique<TOptSystem>();
+    start->Assign(current);
+    if (!DlsPanel->Run(*start, settings, current, MergeSystem())) return;
+    // The editors take the new data, trace, and every window that shows the system follows.
+    RefreshAll();
+    EditorsParaxialTrace();
+    LongitudinalBendingShow();
+    RedrawSpotDiagram();
+    EditorsShowRadii();
+    Button1Click();
+}
+
 void TSPCForm::Button2Click() {
+    if (RadioButton3->isChecked()) {
+        DampedLeastSquaresRun();
+        return;
+    }
     // The surface steps are undone from the work copy, which must be the current system.
     if (!Optimisation->DataSet()) Button1Click();
     HourglassCursor busy;

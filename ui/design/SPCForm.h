@@ -18,6 +18,7 @@ namespace velm {
 class SpinButton;
 class SpinEdit;
 class StringGrid;
+class TDlsRunPanel;
 class TSpotData;
 
 // "スポットでの最適化": optimises the curvatures for small spots of the spot diagram
@@ -37,6 +38,7 @@ public:
     QGroupBox* RadioGroup1;      // "最適化法"
     QRadioButton* RadioButton1;  // "最小二乗法"
     QRadioButton* RadioButton2;  // "ＱＲ分解"
+    QRadioButton* RadioButton3;  // "減衰最小二乗法", chosen when the window opens
     QPushButton* Button3;        // "初期データに戻す"
     QLabel* Label2;              // "■現在のデータを初期データにする"
     QPushButton* Button4;        // "保存"
@@ -67,6 +69,7 @@ public:
     QLineEdit* WeightEdits[10];
     SpinButton* WeightSpinButtons[10];
     QCheckBox* CheckBox1;        // "数値データをグリッドに表示"
+    TDlsRunPanel* DlsPanel;      // the damped least-squares run: its choices, cycles, progress, stop
 
     std::unique_ptr<TSpotOptimisation> Optimisation;
     int FieldAngleTenths = 0;  // 0..9
@@ -102,6 +105,11 @@ private:
     void ShowAngle();
     void ShowAberrationChoice();
     bool OptimisationCycle(SolveMethod method);
+    // "最適化実行" with "減衰最小二乗法": one run of the cycles asked for, then the windows
+    // that show the new data.
+    void DampedLeastSquaresRun();
+    // The spot diagram window shows the current system with its own grid.
+    void RedrawSpotDiagram();
     GridMirror mirror_;
     std::unique_ptr<TSpotData> ownSpots_;  // the spot rays while the spot diagram window is absent
 };

@@ -108,6 +108,14 @@ QGroupBox* MakeSolverChoice(QWidget* parent, const char* caption, QRadioButton*&
     return group;
 }
 
+QGroupBox* MakeSolverChoice(QWidget* parent, const char* caption, QRadioButton*& normalEquations,
+                            QRadioButton*& qr, QRadioButton*& dampedLeastSquares) {
+    QGroupBox* group = MakeSolverChoice(parent, caption, normalEquations, qr);
+    dampedLeastSquares = Named(new QRadioButton("減衰最小二乗法", group), "RadioButton3");
+    group->layout()->addWidget(dampedLeastSquares);
+    return group;
+}
+
 void OnScrollBarChange(QScrollBar* bar, std::function<void()> handler) {
     QObject::connect(bar, &QScrollBar::valueChanged, bar, [h = std::move(handler)](int) { RunCommand(h); });
 }

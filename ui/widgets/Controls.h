@@ -51,6 +51,9 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);
 // The choice of solver of the design windows: "最小二乗法" (checked) above "ＱＲ分解".
 QGroupBox* MakeSolverChoice(QWidget* parent, const char* caption, QRadioButton*& normalEquations,
                             QRadioButton*& qr);
+// The same with the damped least-squares method, "減衰最小二乗法", as the third choice.
+QGroupBox* MakeSolverChoice(QWidget* parent, const char* caption, QRadioButton*& normalEquations,
+                            QRadioButton*& qr, QRadioButton*& dampedLeastSquares);
 
 // A position change, by the user or by the program, runs the handler as a command.
 void OnScrollBarChange(QScrollBar* bar, std::function<void()> handler);

@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <exception>
+#include <string>
 
 #include "platform/Errors.h"
 #include "platform/FpGuard.h"
@@ -136,17 +137,51 @@ std::optional<std::string> SaveFileDialog(const std::string& presetFileName, con
     return a.text;
 }
 
+namespace {
+
+CommandObserver& Observer() {
+    static CommandObserver observer;
+    return observer;
+}
+
+int& CommandDepth() {
+    static int depth = 0;
+    return depth;
+}
+
+// Runs `step` and keeps the first error message.
+void Catching(const std::function<void()>& step, std::string& error) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        if (error.empty()) error = e.what();
+    } catch (...) {
+        if (error.empty()) error = "Unknown error";
+    }
+}
+
+}  // namespace
+
+void SetCommandObserver(CommandObserver observer) { Observer() = std::move(observer); }
+
 void RunCommand(const std::function<void()>& command) {
     // Errors must not cross Qt's signal dispatch: catch everything here.
-    try {
-        FpGuard guard;
-        command();
-        guard.Check();
-    } catch (const std::exception& e) {
-        ShowError(e.what());
-    } catch (...) {
-        ShowError("Unknown error");
-    }
+    const bool outermost = CommandDepth() == 0;
+    const CommandObserver observer = outermost ? Observer() : CommandObserver{};
+    std::string error;
+    ++CommandDepth();
+    if (observer.Before) Catching(observer.Before, error);
+    if (error.empty())
+        Catching(
+            [&] {
+                FpGuard guard;
+                command();
+                guard.Check();
+            },
+            error);
+    if (observer.After) Catching(observer.After, error);
+    --CommandDepth();
+    if (!error.empty()) ShowError(error);
 }
 
 void InstallMessageSink() {

@@ -56,6 +56,16 @@ std::optional<std::string> SaveFileDialog(const std::string& presetFileName,
 // other handlers call them directly, so an error ends the whole command.
 void RunCommand(const std::function<void()>& command);
 
+// Runs around each command the user starts (the outermost RunCommand, never one
+// nested in it): the undo history compares the system before and after here.
+// `After` runs also when the command failed, before its error is shown.
+struct CommandObserver {
+    std::function<void()> Before;
+    std::function<void()> After;
+};
+// An empty observer removes it.
+void SetCommandObserver(CommandObserver observer);
+
 // Routes the information messages of computations (velm::ShowMessage) to MessageInfo.
 void InstallMessageSink();
 

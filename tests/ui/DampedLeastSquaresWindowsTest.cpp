@@ -1,0 +1,153 @@
+// "減衰最小二乗法" in the spot optimisation and correction windows, driven offscreen: the
+// run shows its cycles, can be stopped while it goes on, and gives what velm-cli gives.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "CliCheck.h"
+#include "DesignWindowSupport.h"
+#include "DialogScript.h"
+#include "app/Registry.h"
+#include "design/DlsRunPanel.h"
+#include "design/LSMForm.h"
+#include "design/SPCForm.h"
+#include "model/LensDataFile.h"
+#include "platform/Parse.h"
+#include "widgets/SpinEdit.h"
+#include "widgets/StringGrid.h"
+#include "widgets/Text.h"
+
+using namespace velm;
+using velm::test::CliCheck;
+using velm::test::Curvatures;
+using velm::test::DialogScript;
+using velm::test::Example;
+using velm::test::Open;
+
+namespace {
+
+// The merits the panel shows, cycle by cycle.
+std::vector<Real> ShownMerits(const TDlsRunPanel& panel) {
+    std::vector<Real> m;
+    for (int row = 1; row < panel.CycleGrid->RowCount(); ++row) m.push_back(StrToFloat(panel.CycleGrid->CellText(1, row)));
+    return m;
+}
+
+void ExpectFalling(const std::vector<Real>& merits) {
+    ASSERT_GE(merits.size(), 2u);
+    for (size_t i = 1; i < merits.size(); ++i) EXPECT_LE(merits[i], merits[i - 1]) << i;
+    EXPECT_LT(merits.back(), merits.front());
+}
+
+// Twenty cycles at 20 degrees from the window's defaults are velm-cli optimize's.
+TEST(DampedLeastSquaresWindows, SpotWindowRunEqualsTheCommandLine) {
+    DialogScript dialogs;
+    CliCheck cli;
+    Open(Example("cooke-triplet.lns"));
+    TSPCForm& f = *Windows().SPCForm;
+    f.FormCreate();
+    ASSERT_TRUE(f.RadioButton3->isChecked());
+    f.SpinEdit3->SetValue(20);
+    f.SpinEdit1->SetValue(20);
+    const std::string start = cli.SaveCurrentSystem();
+    f.Button2->click();
+    EXPECT_TRUE(dialogs.Errors().empty());
+    EXPECT_TRUE(dialogs.Messages().empty());
+    const TDlsRunPanel& panel = *f.DlsPanel;
+    EXPECT_EQ(panel.CycleGrid->CellText(0, 0), "サイクル");
+    EXPECT_EQ(panel.CycleGrid->CellText(5, 1), "20");
+    ExpectFalling(ShownMerits(panel));
+    EXPECT_EQ(panel.ProgressBar->value(), panel.ProgressBar->maximum());
+    EXPECT_FALSE(panel.StatusLabel->text().isEmpty());
+    EXPECT_FALSE(panel.StopButton->isEnabled());
+    // The system the windows show: traced, the image plane at the paraxial focus.
+    EXPECT_EQ(CurrentSystem().ImageDistance, CurrentSystem().BackFocus[0]);
+
+    const std::string out = start + ".dls.lns";
+    cli.Run("optimize", start, {"-o", out, "--angle", "20", "--cycles", "20"});
+    TOptSystem byCli;
+    LoadLensDataFile(out, byCli);
+    const std::vector<Real> window = Curvatures(CurrentSystem()), line = Curvatures(byCli);
+    ASSERT_EQ(window.size(), line.size());
+    // The data editor takes the data back in as it shows them (15 digits).
+    for (size_t i = 0; i < line.size(); ++i) EXPECT_NEAR(window[i], line[i], std::fabs(line[i]) * 1e-13L) << i;
+    f.SpinEdit1->SetValue(1);
+    f.SpinEdit3->SetValue(0);
+}
+
+// The stop button ends the run between two evaluations; other input waits.
+TEST(DampedLeastSquaresWindows, StopWorksWhileTheRunGoesOn) {
+    DialogScript dialogs;
+    Open(Example("double-gauss.lns"));
+    TSPCForm& f = *Windows().SPCForm;
+    f.FormCreate();
+    f.SpinEdit3->SetValue(14);
+    f.SpinEdit1->SetValue(100);
+    TDlsRunPanel& panel = *f.DlsPanel;
+    int otherClicks = 0, looks = 0;
+    const QMetaObject::Connection counted = QObject::connect(f.Button3, &QPushButton::clicked, [&] { ++otherClicks; });
+    panel.OnRunning = [&] {
+        if (++looks < 2) return;
+        EXPECT_TRUE(panel.StopButton->isEnabled());
+        // A click on another button does not get through while the run goes on.
+        const QPoint centre = f.Button3->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, centre, f.Button3->mapToGlobal(centre), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, f.Button3->mapToGlobal(centre), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(f.Button3, &press);
+        QApplication::sendEvent(f.Button3, &release);
+        panel.StopButton->click();
+    };
+    const std::vector<Real> before = Curvatures(CurrentSystem());
+    f.Button2->click();
+    panel.OnRunning = nullptr;
+    QObject::disconnect(counted);
+    f.SpinEdit1->SetValue(1);
+    f.SpinEdit3->SetValue(0);
+    EXPECT_EQ(otherClicks, 0);
+    EXPECT_TRUE(dialogs.Errors().empty());
+    EXPECT_EQ(FromQ(panel.StatusLabel->text()), "中止しました。");
+    const int rows = panel.CycleGrid->RowCount() - 1;
+    EXPECT_LT(rows, 100);
+    // The last accepted step is applied, or nothing when none was taken.
+    if (rows == 1) {
+        EXPECT_EQ(Curvatures(CurrentSystem()), before);
+    } else {
+        EXPECT_NE(Curvatures(CurrentSystem()), before);
+    }
+}
+
+// "繰返し" with "減衰最小二乗法": the fourteen targets fall; "前のデータ" goes back to before
+// the run.
+TEST(DampedLeastSquaresWindows, CorrectionWindowRepeat) {
+    DialogScript dialogs;
+    Open(Example("cooke-triplet.lns"));
+    TLSMForm& f = *Windows().LSMForm;
+    f.FormCreate();
+    ASSERT_TRUE(f.RadioButton3->isChecked());
+    f.Edit5->setText("10");
+    f.SpinEdit1->SetValue(4);
+    const std::vector<Real> before = Curvatures(CurrentSystem());
+    f.Button11->click();
+    EXPECT_TRUE(dialogs.Errors().empty());
+    ExpectFalling(ShownMerits(*f.DlsPanel));
+    EXPECT_EQ(f.DlsPanel->CycleGrid->CellText(5, 1), "10");
+    EXPECT_NE(Curvatures(CurrentSystem()), before);
+    f.Button8->click();
+    const std::vector<Real> back = Curvatures(CurrentSystem());
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(back[i], before[i], std::fabs(before[i]) * 1e-13L) << i;
+    f.SpinEdit1->SetValue(10);
+    f.FormCreate();
+}
+
+}  // namespace
