@@ -14,6 +14,7 @@
 #include "EditorTestSupport.h"
 #include "analysis/ZmxImport.h"
 #include "app/Application.h"
+#include "app/EditRecorder.h"
 #include "app/MainWindow.h"
 #include "app/Registry.h"
 #include "editors/ImportReportForm.h"
@@ -74,11 +75,22 @@ TEST_F(ImportExportTest, ImportShowsTheSystemEverywhereAndItsReport) {
     main->ImportReportForm()->Button1->click();
     EXPECT_FALSE(main->ImportReportForm()->isVisible());
 
-    // A cancelled dialog imports nothing and shows nothing.
+    // The import is one unsaved change of the system, which undo takes back.
+    EXPECT_TRUE(SystemModified());
+    const std::vector<uint8_t> imported = LensDataBytes(CurrentSystem());
+    ASSERT_TRUE(UndoSystemChange());
+    EXPECT_EQ(CurrentSystem().GetSurfaceCount(), 1);
+    ASSERT_TRUE(RedoSystemChange());
+    EXPECT_EQ(LensDataBytes(CurrentSystem()), imported);
+
+    // Another import asks first whether to save, as "開く" does; a cancelled dialog imports nothing.
     dialogs.Clear();
-    dialogs.AnswerCancel();
+    dialogs.AnswerCancel();  // "保存しますか？" is answered No, the file dialog cancelled
     main->ImportZmx1->trigger();
-    EXPECT_EQ(dialogs.Shown().size(), 1u);
+    ASSERT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(dialogs.Shown()[0].text, "保存しますか？");
+    EXPECT_EQ(dialogs.Shown()[1].kind, DialogKind::OpenFile);
+    EXPECT_EQ(LensDataBytes(CurrentSystem()), imported);
     EXPECT_FALSE(main->ImportReportForm()->isVisible());
 }
 
@@ -108,7 +120,7 @@ TEST_F(ImportExportTest, AGlassNoCatalogueHasIsAskedForUntilTheAnswerIsOne) {
 
     // Another glass's name serves as well.
     dialogs.Clear();
-    dialogs.AnswerText(kZmx + "US08427765-1.ZMX");
+    dialogs.AnswerText(kZmx + "US08427765-1.ZMX");  // "保存しますか？" is answered No
     dialogs.AnswerText("L-TIM28");
     main->ImportZmx1->trigger();
     ASSERT_TRUE(dialogs.Errors().empty()) << dialogs.Errors().front();
