@@ -104,6 +104,9 @@ TEST(DampedLeastSquaresWindows, StopWorksWhileTheRunGoesOn) {
     f.SpinEdit3->SetValue(14);
     f.SpinEdit1->SetValue(100);
     TDlsRunPanel& panel = *f.DlsPanel;
+    // Look at the events after every evaluation, so that the stop comes early in the run
+    // however fast the machine traces.
+    panel.EventInterval = 0;
     int otherClicks = 0, looks = 0;
     const QMetaObject::Connection counted = QObject::connect(f.Button3, &QPushButton::clicked, [&] { ++otherClicks; });
     panel.OnRunning = [&] {
@@ -122,6 +125,7 @@ TEST(DampedLeastSquaresWindows, StopWorksWhileTheRunGoesOn) {
     const std::vector<Real> before = Curvatures(CurrentSystem());
     f.Button2->click();
     panel.OnRunning = nullptr;
+    panel.EventInterval = 30;
     QObject::disconnect(counted);
     f.SpinEdit1->SetValue(1);
     f.SpinEdit3->SetValue(0);

@@ -27,7 +27,6 @@ namespace {
 
 const char* const kCycleHeaders[] = {"サイクル", "メリット", "RMSスポット", "焦点距離", "λ", "入射角"};
 constexpr int kProgressSteps = 1000;
-constexpr int kEventInterval = 30;  // ms between two looks at the window system's events
 
 QLineEdit* MakeField(QWidget* parent, const char* name, const char* text) {
     QLineEdit* e = MakeEdit(parent, name, false, 110);
@@ -195,7 +194,7 @@ bool TDlsRunPanel::Run(const TOptSystem& start, const TDlsSettings& settings, TO
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     dls.KeepGoing = [&] {
-        if (sinceEvents.elapsed() >= kEventInterval) {
+        if (sinceEvents.elapsed() >= EventInterval) {
             ProgressBar->setValue(static_cast<int>(dls.Progress() * kProgressSteps));
             QApplication::processEvents();
             if (OnRunning) OnRunning();
