@@ -30,4 +30,8 @@ void FpGuard::Check() {
     throw EOverflow();
 }
 
+FpFlagScope::FpFlagScope() : saved_() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
+
+FpFlagScope::~FpFlagScope() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
+
 }  // namespace velm

@@ -21,6 +21,37 @@ private:
     std::fexcept_t savedState_;  // their saved state, restored without trapping
 };
 
+// Keeps the floating-point status flags as they were across code that is not part of
+// the computation of a command: a dialog of the toolkit with its event loop (its own
+// code raises the invalid flag while the command waits), or a picture that swallows
+// its errors. Whatever the code inside raises is forgotten when the scope ends.
+class FpFlagScope {
+public:
+    FpFlagScope();
+    ~FpFlagScope();
+    FpFlagScope(const FpFlagScope&) = delete;
+    FpFlagScope& operator=(const FpFlagScope&) = delete;
+
+private:
+    std::fexcept_t saved_;
+};
+
+// Runs f for a picture that stays as far as it was drawn when the drawing fails: every
+// error f throws and every floating-point fault it raises is swallowed, and the flags
+// are left as they were. Returns false when f failed.
+template <class F>
+bool SwallowFaults(F&& f) {
+    FpFlagScope keep;
+    try {
+        FpGuard guard;
+        f();
+        guard.Check();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // Runs f inside a guard and checks it afterwards.
 template <class F>
 auto Guarded(F&& f) {

@@ -119,9 +119,18 @@ TEST_F(CoefficientBendingWindowTest, BendingTheTripletFrontElementAndConfirming)
     const Real c1 = original->Surface(1).Curvature, c2 = original->Surface(2).Curvature;
     EXPECT_NEAR(CurrentSystem().Surface(1).Curvature, c1 * 1.04L, 1e-15L);
     EXPECT_NEAR(CurrentSystem().Surface(2).Curvature, c2 + c1 * 0.04L, 1e-15L);
-    // The editor shows and takes back every curvature with 15 digits.
+    // The bent surfaces hold the state's curvatures exactly, and the surfaces that were not
+    // bent keep their radii and curvatures as they were: nothing went through the 15-digit
+    // text of the editor on its way back, so a radius of 86.759 still reads 86.759.
+    EXPECT_EQ(CurrentSystem().Surface(1).Curvature, bending->States.BaseCurvature[BendStateOfRow(5)]);
+    EXPECT_EQ(CurrentSystem().Surface(2).Curvature, bending->States.OppositeCurvature[BendStateOfRow(5)]);
+    for (int i = 3; i <= 6; ++i) {
+        EXPECT_EQ(CurrentSystem().Surface(i).Radius, original->Surface(i).Radius) << i;
+        EXPECT_EQ(CurrentSystem().Surface(i).Curvature, original->Surface(i).Curvature) << i;
+    }
+    Windows().DataGridForm->BitBtn1Click();
     for (int i = 3; i <= 6; ++i)
-        EXPECT_EQ(FloatToStr(CurrentSystem().Surface(i).Curvature), FloatToStr(original->Surface(i).Curvature));
+        EXPECT_EQ(Windows().DataGridForm->DataGrid->CellText(1, i + 1), FloatToStr(original->Surface(i).Radius)) << i;
 
     // The coefficient window, traced and computed on the confirmed system, holds the totals
     // of the +4 % state.
@@ -148,9 +157,11 @@ TEST_F(CoefficientBendingWindowTest, BendingTheTripletFrontElementAndConfirming)
     editor->DataGrid->SimulateEdit(1, 2, FloatToStr(c1 + c1 * 0.04L));
     editor->DataGrid->SimulateEdit(1, 3, FloatToStr(c2 + c1 * 0.04L));
     editor->BitBtn3Click();
-    EXPECT_EQ(CurrentSystem().Surface(1).Curvature, confirmed->Surface(1).Curvature);
-    EXPECT_EQ(CurrentSystem().Surface(2).Curvature, confirmed->Surface(2).Curvature);
-    EXPECT_EQ(CurrentSystem().Surface(1).Radius, confirmed->Surface(1).Radius);
+    for (int i = 1; i <= 6; ++i) {
+        EXPECT_EQ(FloatToStr(CurrentSystem().Surface(i).Curvature), FloatToStr(confirmed->Surface(i).Curvature)) << i;
+        EXPECT_NEAR(CurrentSystem().Surface(i).Radius, confirmed->Surface(i).Radius,
+                    1e-14L * std::fabs(confirmed->Surface(i).Radius)) << i;
+    }
 }
 
 TEST_F(CoefficientBendingWindowTest, GraphDrawsTheTickedSeriesInTheirColours) {

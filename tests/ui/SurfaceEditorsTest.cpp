@@ -229,7 +229,7 @@ TEST_F(SurfaceEditorsTest, AsphericKindAboveTwoIsRefusedAndCellsBeforeItStay) {
     EXPECT_EQ(CaptionColor(aspheric->BitBtn9), clr::Red);
     aspheric->BitBtn2->click();
 
-    ASSERT_EQ(dialogs.Errors(), std::vector<std::string>{"Range check error"});
+    ASSERT_EQ(dialogs.Errors(), std::vector<std::string>{"Range check error\n（3 行「2  面」、3 列「非球面種」）"});
     EXPECT_EQ(sys.Surface(1).ConicOn, 1);
     EXPECT_EQ(sys.Surface(1).Conic, 0.5L);
     EXPECT_EQ(sys.Surface(3).Conic, 0.25L);      // an earlier column, all rows
@@ -265,7 +265,10 @@ TEST_F(SurfaceEditorsTest, RangeChecksOfEveryIntegerColumn) {
         c.grid->SimulateEdit(c.col, c.row, c.text);
         dialogs.Clear();
         RunCommand(c.apply);
-        EXPECT_EQ(dialogs.Errors(), std::vector<std::string>{"Range check error"}) << c.text;
+        // The message, then the refused cell by its row and column.
+        const std::string place = "（" + std::to_string(c.row) + " 行「" + c.grid->Cells(0, c.row).trimmed().toStdString() +
+                                  "」、" + std::to_string(c.col) + " 列「" + c.grid->Cells(c.col, 0).trimmed().toStdString() + "」）";
+        EXPECT_EQ(dialogs.Errors(), std::vector<std::string>{"Range check error\n" + place}) << c.text;
         EXPECT_EQ(c.field(), 0) << c.text;
     }
     // The largest accepted values.
@@ -285,7 +288,8 @@ TEST_F(SurfaceEditorsTest, RangeChecksOfEveryIntegerColumn) {
     aspheric->StringGrid6->SimulateEdit(2, 1, "abc");
     dialogs.Clear();
     RunCommand([&] { aspheric->BitBtn8Click(); });
-    EXPECT_EQ(dialogs.Errors(), std::vector<std::string>{"'abc' is not a valid floating point value"});
+    EXPECT_EQ(dialogs.Errors(),
+              std::vector<std::string>{"'abc' is not a valid floating point value\n（1 行「1 面」、2 列「0ゾーン」）"});
 }
 
 TEST_F(SurfaceEditorsTest, FlagColumnsToggleOnDoubleClickAndClicksApply) {

@@ -206,7 +206,7 @@ TEST_F(UnitedDataFormTest, GlassAbbeAndIndicesOfEveryLineSurviveARefresh) {
     g->SimulateEdit(5, 2, "x");
     g->SimulateEnter();
     ASSERT_EQ(dialogs.Errors().size(), 1u);
-    EXPECT_EQ(dialogs.Errors()[0], "'x' is not a valid floating point value");
+    EXPECT_EQ(dialogs.Errors()[0], "'x' is not a valid floating point value\n（2 行「1」、5 列「アッベ数」）");
     EXPECT_EQ(sys.Medium(1).GlassName, "F2");
     EXPECT_EQ(sys.Medium(1).AbbeNumber, 64.17L);
 }

@@ -58,14 +58,10 @@ TParAxialDataForm::TParAxialDataForm(QWidget* parent) : TForm(parent) {
     ListBox1->setObjectName("ListBox1");
     ListBox1->setMinimumHeight(8 * ListBox1->fontMetrics().lineSpacing() + 12);  // the eight summary lines
     StringGrid1 = MakeGrid(TabSheet1, "StringGrid1", 6, 11, 70, 20);
-    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StringGrid1->setFixedSize(6 * 70 + 4, 11 * 20 + 4);
+    StringGrid1->SetFixedToCells(true);
     Label3 = MakeLabel(TabSheet1, "Label3", "サジタルデータ");
     StringGrid2 = MakeGrid(TabSheet1, "StringGrid2", 4, 11, 70, 20);
-    StringGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StringGrid2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StringGrid2->setFixedSize(4 * 70 + 4, 11 * 20 + 4);
+    StringGrid2->SetFixedToCells(true);
     BitBtn1 = MakeButton(TabSheet1, "BitBtn1", "近軸追跡");
     BitBtn2 = MakeButton(TabSheet1, "BitBtn2", "表示");
     BitBtn3 = MakeButton(TabSheet1, "BitBtn3", "非共軸系近軸追跡");

@@ -367,7 +367,38 @@ void TSpotForm::FormCreate() {
     ShowImageDistance(CurrentSystem().ImageDistance);
     ShowObjectDistance(CurrentSystem().ObjectDistance);
     ProgressBar1->setValue(0);
+    ClearPlots();  // the tables were emptied: no plot may show another system's spots
     SetCaption("Spot/" + SjisToUtf8(CurrentSystem().SystemName));
+}
+
+void TSpotForm::ClearPlots() {
+    for (PaintBox* box : LineImages) ClearImage(box);
+    for (PaintBox* box : FieldImages) ClearImage(box);
+    ClearImage(Image10);
+    for (QLineEdit* e : {Edit1, Edit2, Edit7, Edit10, Edit11, Edit12}) e->clear();
+}
+
+void TSpotForm::FollowSystem() {
+    if (shown_ == ShownSpots::None) return;
+    if (!isVisible()) {
+        // Computed again when the user asks; until then no plot of the old system.
+        shown_ = ShownSpots::None;
+        ClearPlots();
+        return;
+    }
+    RunQuietly([this] { ShowCurrentSpots(); });
+}
+
+void TSpotForm::ShowCurrentSpots() {
+    const bool infinite = CurrentSystem().ObjectDistance <= InfinityLimit;
+    if (shown_ == ShownSpots::NineFields && infinite) {
+        SpotButton2Click();
+    } else if (shown_ == ShownSpots::FiniteObject && !infinite) {
+        SpotButton3Click();
+    } else {
+        shown_ = ShownSpots::None;  // the object moved to the other tab's kind
+        ClearPlots();
+    }
 }
 
 void TSpotForm::ShowImageDistance(Real imageDistance) { Edit15->setText(ToQ(G(imageDistance, 10))); }
@@ -389,6 +420,7 @@ bool TSpotForm::ComputeSpots() {
 void TSpotForm::SpotButton2Click() {
     const auto start = std::chrono::steady_clock::now();
     if (!ComputeSpots()) return;
+    shown_ = ShownSpots::NineFields;
     DrawCombined();
     DrawSeparated();
     if (TMTFform* mtf = Windows().MTFform) mtf->Button1Click();
@@ -606,6 +638,7 @@ void TSpotForm::SpotButton3Click() {
         HourglassCursor wait;
         ComputeFiniteSpot(sys, MergeSystem(), *Data, FiniteDefocus, ObjectPointX, ObjectPointY, ObjectPointZ);
     }
+    shown_ = ShownSpots::FiniteObject;
     DrawFinite();
     const int centre = Data->CentreRay();
     Edit10->setText(ToQ(G(sys.ImageDistance, 5)));

@@ -91,6 +91,10 @@ public:
     int GridSide() const { return Data->GridSide; }
 
     void FormCreate();
+    // The current system changed: a visible window computes what it shows (nine fields or
+    // the finite object) again for it; a hidden one, and one whose object no longer suits
+    // the computation, empties its plots, so that no plot shows another system. No box.
+    void FollowSystem();
     // Combined computation with drawing and timing (both buttons).
     void SpotButton2Click();
     void SpotButtonClick();
@@ -141,6 +145,12 @@ public:
     int SeparatedField() const;
 
 private:
+    // What the plots show: nothing, the nine fields, or the finite object point.
+    enum class ShownSpots { None, NineFields, FiniteObject };
+    ShownSpots shown_ = ShownSpots::None;
+    // Empty gray plots and readouts: the results of no system.
+    void ClearPlots();
+    void ShowCurrentSpots();
     void SetAngleFromSpinEdit(SpinEdit* from);
     void ShowAngle();
     void SetBarQuietly(QScrollBar* bar, int value);

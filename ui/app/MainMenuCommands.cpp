@@ -165,7 +165,7 @@ void TFormVELM::N31Click() {
     auto* f = Windows().D3Vew;
     if (!f) return;
     f->ShowForm();
-    f->BitBtn1Click();
+    f->D3PaintBoxPaint();  // showing draws as a paint does: a picture that fails raises no box
 }
 
 }  // namespace velm

@@ -1,5 +1,7 @@
 #include "app/RefreshChain.h"
 
+#include <QTimer>
+
 #include "app/MainWindow.h"
 #include "app/Registry.h"
 
@@ -45,8 +47,31 @@
 
 namespace velm {
 
+namespace {
+bool& FollowPending() {
+    static bool pending = false;
+    return pending;
+}
+}  // namespace
+
+void SystemChanged() {
+    if (FollowPending()) return;
+    FollowPending() = true;
+    QTimer::singleShot(0, [] { FollowSystemNow(); });
+}
+
+void FollowSystemNow() {
+    if (!FollowPending()) return;
+    FollowPending() = false;
+    WindowRegistry& w = Windows();
+    if (w.PlanForm) w.PlanForm->FollowSystem();
+    if (w.D3Vew) w.D3Vew->FollowSystem();
+    if (w.SpotForm) w.SpotForm->FollowSystem();
+}
+
 void RefreshAll() {
     WindowRegistry& w = Windows();
+    SystemChanged();
     if (w.FormVELM) w.FormVELM->ShowSystem();
 
     // TDataGridForm::RefreshFromModel joins here:

@@ -11,6 +11,14 @@ namespace velm {
 // TApertureForm, TUnitedDataForm (each one's RefreshFromModel).
 void RefreshAll();
 
+// The current system changed (RefreshAll says so for every edit, trace, open and
+// new system): the windows that draw it or show results computed from it, the plan
+// view, the wire frame and the spot diagram, follow once the running command has
+// returned to the event loop, all of it in one go however often it was said.
+void SystemChanged();
+// Does at once what SystemChanged scheduled (nothing when nothing is pending).
+void FollowSystemNow();
+
 // The analysis and bending windows start afresh: TCurveForm, TLataralForm,
 // TSpotForm, TCoefficientForm, TBendingForm, TBendingForm2 (each one's FormCreate).
 void ReinitialisationList();

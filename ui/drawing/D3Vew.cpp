@@ -11,12 +11,12 @@
 #include <QVBoxLayout>
 
 #include "analysis/LayoutRays.h"
-#include "widgets/Controls.h"
 #include "drawing/PictureRenderer.h"
 #include "model/OptSystem.h"
 #include "platform/Format.h"
 #include "platform/Sjis.h"
 #include "widgets/Colors.h"
+#include "widgets/Controls.h"
 #include "widgets/Cursor.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PaintBox.h"
@@ -182,11 +182,10 @@ void TD3Vew::ShowPicture(size_t firstStroke) {
 
 void TD3Vew::BitBtn1Click() { Redraw(); }
 
-void TD3Vew::D3PaintBoxPaint() {
-    try {
-        Redraw();
-    } catch (...) {
-    }
+void TD3Vew::D3PaintBoxPaint() { RunQuietly([this] { Redraw(); }); }
+
+void TD3Vew::FollowSystem() {
+    if (isVisible()) D3PaintBoxPaint();
 }
 
 void TD3Vew::ScrollBar1Change() {
@@ -271,7 +270,7 @@ void TD3Vew::Button2Click() { DrawRays(WireFrameRayKind::Sagittal); }
 void TD3Vew::SavePictureButtonClick() { SavePaintBoxAsPng(*D3PaintBox, "wireframe.png"); }
 
 bool TD3Vew::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) RunCommand([this] { BitBtn1Click(); });
+    if (e->type() == QEvent::WindowActivate) RunQuietly([this] { BitBtn1Click(); });
     return TForm::event(e);
 }
 

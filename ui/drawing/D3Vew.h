@@ -63,7 +63,9 @@ public:
     // Handlers.
     void FormCreate();
     void BitBtn1Click();  // redraw; errors end the command
-    void D3PaintBoxPaint();  // redraw; errors swallowed
+    void D3PaintBoxPaint();
+    // The current system changed: a visible view draws it again (raising no box).
+    void FollowSystem();  // redraw; errors swallowed
     void ScrollBar1Change();
     void ScrollBar2Change();
     void ScrollBar3Change();

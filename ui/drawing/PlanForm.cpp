@@ -11,12 +11,13 @@
 #include <QVBoxLayout>
 
 #include "analysis/LayoutRays.h"
-#include "widgets/Controls.h"
 #include "drawing/PictureRenderer.h"
 #include "model/OptSystem.h"
 #include "platform/Format.h"
+#include "platform/FpGuard.h"
 #include "platform/Sjis.h"
 #include "widgets/Colors.h"
+#include "widgets/Controls.h"
 #include "widgets/Cursor.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PaintBox.h"
@@ -156,16 +157,17 @@ void TPlanForm::Initialize() {
 
 void TPlanForm::Button1Click() {
     TOptSystem& sys = CurrentSystem();
-    try {
-        DrawPlan(sys, Viewport(), sections_, picture_);
-    } catch (...) {
-        // The picture stays as far as it was drawn.
-    }
+    // The picture stays as far as it was drawn; no error leaves the redraw.
+    SwallowFaults([&] { DrawPlan(sys, Viewport(), sections_, picture_); });
     ShowPicture(0);
     SetCaption("構成図/" + SjisToUtf8(sys.SystemName));
 }
 
 void TPlanForm::PlanPaintBoxPaint() { Button1Click(); }
+
+void TPlanForm::FollowSystem() {
+    if (isVisible()) RunQuietly([this] { Button1Click(); });
+}
 
 void TPlanForm::ScrollBar1Change() {
     DisplayStart = ScrollBar1->value();
@@ -225,7 +227,7 @@ void TPlanForm::PlanPaintBoxMouseDown(int x, int y) {
 void TPlanForm::SavePictureButtonClick() { SavePaintBoxAsPng(*PlanPaintBox, "plan.png"); }
 
 bool TPlanForm::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) RunCommand([this] { Button1Click(); });
+    if (e->type() == QEvent::WindowActivate) RunQuietly([this] { Button1Click(); });
     return TForm::event(e);
 }
 

@@ -69,6 +69,8 @@ public:
     void Button2Click();  // "光線表示"; also run by "光路図連動"
     void PlanPaintBoxMouseDown(int x, int y);
     void SavePictureButtonClick();
+    // The current system changed: a visible view draws it again (raising no box).
+    void FollowSystem();
 
     // The editors and the spot diagram keep the object point with ObjectDistance.
     void SetObjectPointX(Real x) { ObjectPoint.x = x; }

@@ -38,12 +38,6 @@ void ShowGlassWindow() {
     if (auto* g = Windows().GlassDataForm) g->ShowForm();
 }
 
-Real CellNumber(const StringGrid& grid, int col, int row) { return StrToFloat(grid.CellText(col, row)); }
-
-bool CellIs(const StringGrid& grid, int col, int row, const char* word) {
-    return grid.Cells(col, row).trimmed() == QString::fromUtf8(word);
-}
-
 std::string ObjectDistanceText(Real objectDistance) {
     return objectDistance <= InfiniteObjectDistance ? std::string("INFINITY") : FloatToStr(objectDistance);
 }

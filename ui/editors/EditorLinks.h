@@ -18,12 +18,6 @@ void GiveImageDistanceTextToSpot(const std::string& text);
 void SetGlassTargetMedium(int medium);
 void ShowGlassWindow();
 
-// Cell helpers shared by the grid editors.
-class StringGrid;
-// The cell's text parsed as a number; EConvertError with the text otherwise.
-Real CellNumber(const StringGrid& grid, int col, int row);
-// True when the cell holds `word` (blanks around it allowed).
-bool CellIs(const StringGrid& grid, int col, int row, const char* word);
 // "INFINITY" for an object at infinity, otherwise the number.
 std::string ObjectDistanceText(Real objectDistance);
 

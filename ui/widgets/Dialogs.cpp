@@ -20,6 +20,21 @@ DialogHook& Hook() {
     return hook;
 }
 
+// Depth of the handlers that may show no box (repaints, activations, follow-ups).
+int& QuietDepth() {
+    static int depth = 0;
+    return depth;
+}
+
+// What a box answers when it may not be shown: OK for messages, Cancel otherwise.
+DialogAnswer UnshownAnswer(const DialogRequest& r) {
+    switch (r.kind) {
+        case DialogKind::Information:
+        case DialogKind::Error: return {DialogButton::Ok, {}};
+        default: return {DialogButton::Cancel, {}};
+    }
+}
+
 QWidget* DialogParent() { return QApplication::activeWindow(); }
 
 DialogAnswer FromMessageBox(QMessageBox::StandardButton b) {
@@ -75,6 +90,10 @@ DialogAnswer RealDialog(const DialogRequest& r) {
 void SetDialogHook(DialogHook hook) { Hook() = std::move(hook); }
 
 DialogAnswer RunDialog(const DialogRequest& request) {
+    if (QuietDepth() > 0) return UnshownAnswer(request);
+    // The toolkit's own code raises floating-point flags while the box is open (the
+    // file dialog an invalid operation): they are no fault of the command that waits.
+    FpFlagScope keep;
     if (Hook()) return Hook()(request);
     return RealDialog(request);
 }
@@ -185,6 +204,14 @@ void RunCommand(const std::function<void()>& command) {
     --CommandDepth();
     if (!error.empty()) ShowError(error);
 }
+
+void RunQuietly(const std::function<void()>& handler) {
+    ++QuietDepth();
+    SwallowFaults(handler);
+    --QuietDepth();
+}
+
+bool Quiet() { return QuietDepth() > 0; }
 
 void InstallMessageSink() {
     SetMessageSink([](const std::string& text) { MessageInfo(text); });

@@ -56,6 +56,15 @@ std::optional<std::string> SaveFileDialog(const std::string& presetFileName,
 // other handlers call them directly, so an error ends the whole command.
 void RunCommand(const std::function<void()>& command);
 
+// Runs a handler that may raise no box: a repaint, a window's activation or showing,
+// the redraw of a window that follows the current system. Its errors and
+// floating-point faults are swallowed (what it drew stays), and every box it would
+// show is skipped (messages answer OK, questions Cancel). Such a handler must not
+// raise a box, or closing the box would activate the window and raise it again.
+void RunQuietly(const std::function<void()>& handler);
+// True inside RunQuietly.
+bool Quiet();
+
 // Runs around each command the user starts (the outermost RunCommand, never one
 // nested in it): the undo history compares the system before and after here.
 // `After` runs also when the command failed, before its error is shown.

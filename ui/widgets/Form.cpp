@@ -29,11 +29,11 @@ void TForm::ShowForm() {
 
 void TForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    RunCommand([this] { FormShow(); });
+    RunQuietly([this] { FormShow(); });
 }
 
 bool TForm::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) RunCommand([this] { FormActivate(); });
+    if (event->type() == QEvent::WindowActivate) RunQuietly([this] { FormActivate(); });
     return QWidget::event(event);
 }
 

@@ -21,8 +21,9 @@ public:
     // Show, raise and activate (the form library's Show).
     void ShowForm();
 
-    // Run as commands when the window is shown and when it becomes the active
-    // window; a window declares its own FormShow / FormActivate to use them.
+    // Run when the window is shown and when it becomes the active window; a window
+    // declares its own FormShow / FormActivate to use them. They raise no box: errors
+    // are swallowed (RunQuietly).
     virtual void FormShow() {}
     virtual void FormActivate() {}
 

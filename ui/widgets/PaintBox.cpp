@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "widgets/Dialogs.h"
+
 namespace velm {
 
 PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {}
@@ -27,11 +29,9 @@ void PaintBox::PaintTo(QPainter& painter) {
     if (!buffer_.isNull()) painter.drawImage(0, 0, buffer_);
     if (!OnPaint) return;
     painter.save();
-    try {
-        OnPaint(painter);
-    } catch (...) {
-        // A picture that cannot be finished stays as far as it was drawn.
-    }
+    // A picture that cannot be finished stays as far as it was drawn, and a paint
+    // never raises a box.
+    RunQuietly([&] { OnPaint(painter); });
     painter.restore();
 }
 

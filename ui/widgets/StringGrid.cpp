@@ -135,8 +135,46 @@ void StringGrid::SetCells(int col, int row, const QString& text) {
     if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return;
     updating_ = true;
     QTableWidgetItem* it = ItemFor(col, row);
-    if (it->text() != text) it->setText(text);
+    if (it->text() != text) {
+        it->setText(text);
+        if (!text.isEmpty()) WidenToText(col, row, text);
+    }
     updating_ = false;
+}
+
+void StringGrid::WidenToText(int col, int row, const QString& text) {
+    // Most texts fit by far: the font's advance plus the item view's margins (measured
+    // once) tells. Near the edge the view itself measures the cell; the grid line takes
+    // one pixel of the column.
+    const int advance = fontMetrics().horizontalAdvance(text);
+    const QModelIndex index = model()->index(row, col);
+    if (textOverhead_ < 0) textOverhead_ = sizeHintForIndex(index).width() - advance;
+    if (advance + textOverhead_ + 4 < columnWidth(col)) return;
+    const int needed = sizeHintForIndex(index).width() + 1;
+    if (columnWidth(col) < needed) setColumnWidth(col, needed);
+}
+
+void StringGrid::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) textOverhead_ = -1;
+    QTableWidget::changeEvent(event);
+}
+
+void StringGrid::SetFixedToCells(bool on) {
+    fixedToCells_ = on;
+    if (!on) return;
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { FitSizeToCells(); });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this] { FitSizeToCells(); });
+    FitSizeToCells();
+}
+
+void StringGrid::FitSizeToCells() {
+    if (!fixedToCells_) return;
+    int w = 2 * frameWidth(), h = 2 * frameWidth();
+    for (int c = 0; c < columnCount(); ++c) w += columnWidth(c);
+    for (int r = 0; r < rowCount(); ++r) h += rowHeight(r);
+    setFixedSize(w, h);
 }
 
 void StringGrid::SetCells(int col, int row, const std::string& utf8) { SetCells(col, row, QString::fromStdString(utf8)); }
@@ -176,8 +214,14 @@ void StringGrid::SetCurrent(int col, int row) {
 
 void StringGrid::SetEditable(bool on) { editable_ = on; }
 
-void StringGrid::SetDefaultColWidth(int w) { horizontalHeader()->setDefaultSectionSize(w); }
-void StringGrid::SetDefaultRowHeight(int h) { verticalHeader()->setDefaultSectionSize(h); }
+void StringGrid::SetDefaultColWidth(int w) {
+    horizontalHeader()->setDefaultSectionSize(w);
+    FitSizeToCells();
+}
+void StringGrid::SetDefaultRowHeight(int h) {
+    verticalHeader()->setDefaultSectionSize(h);
+    FitSizeToCells();
+}
 void StringGrid::SetColWidths(int col, int w) { setColumnWidth(col, w); }
 void StringGrid::SetRowHeights(int row, int h) { setRowHeight(row, h); }
 

@@ -52,6 +52,10 @@ public:
     void SetDefaultRowHeight(int h);
     void SetColWidths(int col, int w);
     void SetRowHeights(int row, int h);
+    // A column widens when a text written into it would not fit (a number is never cut
+    // to "0...."); it never narrows.
+    // The widget keeps exactly the size of its cells (a grid without scroll bars).
+    void SetFixedToCells(bool on);
 
     // Text colour of every cell (the editors switch black <-> navy).
     void SetTextColor(const QColor& c);
@@ -83,6 +87,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -102,6 +107,11 @@ private:
     bool editable_ = false;
     bool updating_ = false;     // programmatic change: no edit handler
     bool keyReported_ = false;  // the key being passed to a new editor already ran OnKeyPress
+    bool fixedToCells_ = false;
+    void FitSizeToCells();
+    // Widens column `col` where `text`, just written into (col, row), would be cut.
+    void WidenToText(int col, int row, const QString& text);
+    int textOverhead_ = -1;  // what the item view adds to a text's advance
     QColor textColor_ = Qt::black;
 };
 

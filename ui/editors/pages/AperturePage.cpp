@@ -44,12 +44,17 @@ void AperturePage::Apply(TOptSystem& sys) {
     };
     each([&](TOpticalSurface& s, int r) { s.ApertureOn = ParseFlag(CellString(*Grid, ColOn, r)); });
     each([&](TOpticalSurface& s, int r) { s.ApertureShape = ParseApertureShape(CellString(*Grid, ColShape, r)); });
-    each([&](TOpticalSurface& s, int r) { s.ApertureHeight = CellFloat(*Grid, ColHeight, r); });
-    each([&](TOpticalSurface& s, int r) { s.ApertureWidth = CellFloat(*Grid, ColWidth, r); });
-    each([&](TOpticalSurface& s, int r) { s.ApertureShiftY = CellFloat(*Grid, ColShiftY, r); });
-    each([&](TOpticalSurface& s, int r) { s.ApertureShiftZ = CellFloat(*Grid, ColShiftZ, r); });
-    each([&](TOpticalSurface& s, int r) { SetApertureTilt(s, CellFloat(*Grid, ColTilt, r)); });
-    each([&](TOpticalSurface& s, int r) { s.CentralObscuration = CellFloat(*Grid, ColObscuration, r); });
+    each([&](TOpticalSurface& s, int r) { s.ApertureHeight = CellNumber(*Grid, ColHeight, r, s.ApertureHeight); });
+    each([&](TOpticalSurface& s, int r) { s.ApertureWidth = CellNumber(*Grid, ColWidth, r, s.ApertureWidth); });
+    each([&](TOpticalSurface& s, int r) { s.ApertureShiftY = CellNumber(*Grid, ColShiftY, r, s.ApertureShiftY); });
+    each([&](TOpticalSurface& s, int r) { s.ApertureShiftZ = CellNumber(*Grid, ColShiftZ, r, s.ApertureShiftZ); });
+    each([&](TOpticalSurface& s, int r) {
+        // Shown in degrees from its sine: unedited, the sine and cosine stay as they are.
+        const Real shown = ApertureTiltDegrees(s);
+        const Real tilt = CellNumber(*Grid, ColTilt, r, shown);
+        if (tilt != shown) SetApertureTilt(s, tilt);
+    });
+    each([&](TOpticalSurface& s, int r) { s.CentralObscuration = CellNumber(*Grid, ColObscuration, r, s.CentralObscuration); });
 }
 
 void AperturePage::DoubleClick(StringGrid*) {

@@ -43,12 +43,12 @@ void AsphericPage::Apply(TOptSystem& sys) {
         for (int r = 1; r <= last; ++r) store(sys.SurfaceByNumber(r - 1), r);
     };
     each([&](TOpticalSurface& s, int r) { s.ConicOn = ParseFlag(CellString(*Grid, ColConicOn, r)); });
-    each([&](TOpticalSurface& s, int r) { s.Conic = CellFloat(*Grid, ColConic, r); });
-    each([&](TOpticalSurface& s, int r) { s.AsphericKind = ParseRangedInt(CellString(*Grid, ColKind, r), MaxAsphericKind); });
-    each([&](TOpticalSurface& s, int r) { s.TraceMethod = ParseRangedInt(CellString(*Grid, ColMethod, r), MaxTraceMethod); });
-    each([&](TOpticalSurface& s, int r) { s.AsphericTermCount = ParseRangedInt(CellString(*Grid, ColTerms, r), MaxTermCount); });
+    each([&](TOpticalSurface& s, int r) { s.Conic = CellNumber(*Grid, ColConic, r, s.Conic); });
+    each([&](TOpticalSurface& s, int r) { s.AsphericKind = CellRangedInt(*Grid, ColKind, r, MaxAsphericKind); });
+    each([&](TOpticalSurface& s, int r) { s.TraceMethod = CellRangedInt(*Grid, ColMethod, r, MaxTraceMethod); });
+    each([&](TOpticalSurface& s, int r) { s.AsphericTermCount = CellRangedInt(*Grid, ColTerms, r, MaxTermCount); });
     for (int k = 1; k <= ShownTerms; ++k)
-        each([&](TOpticalSurface& s, int r) { s.SetAsphericCoef(k, CellFloat(*Grid, ColTerms + k, r)); });
+        each([&](TOpticalSurface& s, int r) { s.SetAsphericCoef(k, CellNumber(*Grid, ColTerms + k, r, s.GetAsphericCoef(k))); });
 }
 
 void AsphericPage::DoubleClick(StringGrid*) {

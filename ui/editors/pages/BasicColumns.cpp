@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "editors/EditorLinks.h"
+#include "editors/pages/GridCells.h"
 #include "model/OptSystem.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
+#include "platform/Parse.h"
 #include "widgets/StringGrid.h"
 #include "widgets/Text.h"
 
@@ -111,13 +113,20 @@ void ApplySurfaceColumns(const StringGrid& grid, int col, int diameterCol, TOptS
     const int n = sys.GetSurfaceCount();
     for (int r = 1; r <= n + 2; ++r) {
         TOpticalSurface& s = sys.SurfaceByNumber(r - 1);
-        if (mode == CurvatureMode::Curvature)
-            EnterCurvature(s, CellNumber(grid, col, r));
-        else if (CellIs(grid, col, r, "FLAT"))
-            SetFlat(s);
-        else
-            EnterRadius(s, CellNumber(grid, col, r));
-        if (r >= 2) s.Diameter = CellNumber(grid, diameterCol, r);
+        // A cell that still reads what was shown leaves both radius and curvature exactly
+        // as they are: a surface that nobody edited is not bent through its 15-digit text.
+        const bool curvature = mode == CurvatureMode::Curvature;
+        if (grid.CellText(col, r) != (curvature ? FloatToStr(s.Curvature) : RadiusText(s))) {
+            ReadCell(grid, col, r, [&] {
+                if (curvature)
+                    EnterCurvature(s, StrToFloat(grid.CellText(col, r)));
+                else if (CellIs(grid, col, r, "FLAT"))
+                    SetFlat(s);
+                else
+                    EnterRadius(s, StrToFloat(grid.CellText(col, r)));
+            });
+        }
+        if (r >= 2) s.Diameter = CellNumber(grid, diameterCol, r, s.Diameter);
     }
 }
 
@@ -126,13 +135,16 @@ void ApplyObjectDistance(const StringGrid& grid, int col, TOptSystem& sys, Objec
         sys.ObjectDistance = InfiniteObjectDistance;
         return;
     }
-    sys.ObjectDistance = CellNumber(grid, col, 1);
+    sys.ObjectDistance = CellNumber(grid, col, 1, sys.ObjectDistance);
     GiveObjectDistanceToViews(sys.ObjectDistance);
     if (copies == ObjectDistanceCopies::ViewsAndSpotField) GiveObjectDistanceTextToSpot(grid.CellText(col, 1));
 }
 
 void ApplyThicknesses(const StringGrid& grid, int col, TOptSystem& sys) {
-    for (int r = 2; r <= sys.GetSurfaceCount(); ++r) sys.Medium(r - 1).Thickness = CellNumber(grid, col, r);
+    for (int r = 2; r <= sys.GetSurfaceCount(); ++r) {
+        Real& t = sys.Medium(r - 1).Thickness;
+        t = CellNumber(grid, col, r, t);
+    }
 }
 
 void ApplyGlassColumn(const StringGrid& grid, int col, TOptSystem& sys) {
@@ -140,11 +152,17 @@ void ApplyGlassColumn(const StringGrid& grid, int col, TOptSystem& sys) {
 }
 
 void ApplyAbbeColumn(const StringGrid& grid, int col, TOptSystem& sys) {
-    for (int r = 1; r <= sys.GetSurfaceCount() + 1; ++r) sys.Medium(r - 1).AbbeNumber = CellNumber(grid, col, r);
+    for (int r = 1; r <= sys.GetSurfaceCount() + 1; ++r) {
+        Real& v = sys.Medium(r - 1).AbbeNumber;
+        v = CellNumber(grid, col, r, v);
+    }
 }
 
 void ApplyIndexColumn(const StringGrid& grid, int col, TOptSystem& sys, int line) {
-    for (int r = 1; r <= sys.GetSurfaceCount() + 1; ++r) sys.Medium(r - 1).Index[line] = CellNumber(grid, col, r);
+    for (int r = 1; r <= sys.GetSurfaceCount() + 1; ++r) {
+        Real& index = sys.Medium(r - 1).Index[line];
+        index = CellNumber(grid, col, r, index);
+    }
 }
 
 void ApplyLineColumns(const StringGrid& grid, int firstCol, TOptSystem& sys) {

@@ -32,9 +32,9 @@ void CylinderPage::Apply(TOptSystem& sys) {
     auto each = [&](auto&& store) {
         for (int r = 1; r <= last; ++r) store(sys.SurfaceByNumber(r), r);
     };
-    each([&](TOpticalSurface& s, int r) { s.CylinderKind = ParseRangedInt(CellString(*Grid, 1, r), MaxCylinderKind); });
-    each([&](TOpticalSurface& s, int r) { s.CylinderCurvature = CellFloat(*Grid, 2, r); });
-    each([&](TOpticalSurface& s, int r) { SetCylinderTilt(s, CellFloat(*Grid, 3, r)); });
+    each([&](TOpticalSurface& s, int r) { s.CylinderKind = CellRangedInt(*Grid, 1, r, MaxCylinderKind); });
+    each([&](TOpticalSurface& s, int r) { s.CylinderCurvature = CellNumber(*Grid, 2, r, s.CylinderCurvature); });
+    each([&](TOpticalSurface& s, int r) { SetCylinderTilt(s, CellNumber(*Grid, 3, r, s.CylinderTilt)); });
 }
 
 }  // namespace velm

@@ -50,14 +50,6 @@ void EditorPage::ConnectGrids(GridCommands commands) {
     }
 }
 
-Real CellFloat(const StringGrid& grid, int col, int row) { return StrToFloat(grid.CellText(col, row)); }
-
-std::string CellString(const StringGrid& grid, int col, int row) { return grid.CellText(col, row); }
-
-void SetFloatCell(StringGrid& grid, int col, int row, Real value) { grid.SetCells(col, row, FloatToStr(value)); }
-
-void SetIntCell(StringGrid& grid, int col, int row, int value) { grid.SetCells(col, row, std::to_string(value)); }
-
 void SetupEditorGrid(StringGrid& grid, int cols) {
     grid.SetColCount(cols);
     grid.SetRowCount(67);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/pages/GridCells.h"
 #include "platform/Real.h"
 
 class QAbstractButton;
@@ -58,11 +59,6 @@ protected:
     std::vector<StringGrid*> grids_;
 };
 
-// Cell helpers of the pages.
-Real CellFloat(const StringGrid& grid, int col, int row);
-std::string CellString(const StringGrid& grid, int col, int row);
-void SetFloatCell(StringGrid& grid, int col, int row, Real value);  // general format, 15 digits
-void SetIntCell(StringGrid& grid, int col, int row, int value);
 // Makes `grid` an editing grid of `cols` columns and 67 rows with one fixed row and column.
 void SetupEditorGrid(StringGrid& grid, int cols);
 // Writes the headings of row 0 from column 1 on.

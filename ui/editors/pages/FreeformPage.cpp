@@ -49,15 +49,15 @@ void FreeformPage::Apply(TOptSystem& sys) {
         for (int r = 1; r <= n; ++r) store(sys.Surface(r), r);
     };
     each([&](TOpticalSurface& s, int r) { s.FreeformOn = ParseFlag(CellString(*Main, ColOn, r)); });
-    each([&](TOpticalSurface& s, int r) { s.TraceMethod = ParseRangedInt(CellString(*Main, ColMethod, r), MaxTraceMethod); });
-    each([&](TOpticalSurface& s, int r) { SetFreeformTilt(s, CellFloat(*Main, ColTilt, r)); });
-    each([&](TOpticalSurface& s, int r) { s.FreeformTermCount = ParseRangedInt(CellString(*Main, ColTerms, r), MaxTermCount); });
+    each([&](TOpticalSurface& s, int r) { s.TraceMethod = CellRangedInt(*Main, ColMethod, r, MaxTraceMethod); });
+    each([&](TOpticalSurface& s, int r) { SetFreeformTilt(s, CellNumber(*Main, ColTilt, r, s.FreeformTilt)); });
+    each([&](TOpticalSurface& s, int r) { s.FreeformTermCount = CellRangedInt(*Main, ColTerms, r, MaxTermCount); });
     for (int k = 1; k <= ShownTerms; ++k)
-        each([&](TOpticalSurface& s, int r) { s.SetFreeformYPower(k, CellFloat(*YPowers, k, r)); });
+        each([&](TOpticalSurface& s, int r) { s.SetFreeformYPower(k, CellNumber(*YPowers, k, r, s.GetFreeformYPower(k))); });
     for (int k = 1; k <= ShownTerms; ++k)
-        each([&](TOpticalSurface& s, int r) { s.SetFreeformZPower(k, CellFloat(*ZPowers, k, r)); });
+        each([&](TOpticalSurface& s, int r) { s.SetFreeformZPower(k, CellNumber(*ZPowers, k, r, s.GetFreeformZPower(k))); });
     for (int k = 1; k <= ShownTerms; ++k)
-        each([&](TOpticalSurface& s, int r) { s.SetFreeformCoef(k, CellFloat(*Coefs, k, r)); });
+        each([&](TOpticalSurface& s, int r) { s.SetFreeformCoef(k, CellNumber(*Coefs, k, r, s.GetFreeformCoef(k))); });
 }
 
 void FreeformPage::DoubleClick(StringGrid* grid) {

@@ -32,9 +32,9 @@ void FresnelPage::Apply(TOptSystem& sys) {
     auto each = [&](auto&& store) {
         for (int r = 1; r <= n; ++r) store(sys.Surface(r), r);
     };
-    each([&](TOpticalSurface& s, int r) { s.FresnelKind = ParseRangedInt(CellString(*Grid, 1, r), MaxFresnelKind); });
-    each([&](TOpticalSurface& s, int r) { s.FresnelZeroZone = CellFloat(*Grid, 2, r); });
-    each([&](TOpticalSurface& s, int r) { s.FresnelPitch = CellFloat(*Grid, 3, r); });
+    each([&](TOpticalSurface& s, int r) { s.FresnelKind = CellRangedInt(*Grid, 1, r, MaxFresnelKind); });
+    each([&](TOpticalSurface& s, int r) { s.FresnelZeroZone = CellNumber(*Grid, 2, r, s.FresnelZeroZone); });
+    each([&](TOpticalSurface& s, int r) { s.FresnelPitch = CellNumber(*Grid, 3, r, s.FresnelPitch); });
 }
 
 }  // namespace velm

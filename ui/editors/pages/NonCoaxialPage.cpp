@@ -68,27 +68,27 @@ void NonCoaxialPage::Apply(TOptSystem& sys) {
 
     each([&](TOpticalSurface& s, int r) { s.DecenterOn = ParseFlag(CellString(*Decenter, 1, r)); });
     each([&](TOpticalSurface& s, int r) {
-        s.DecenterTilt = CellFloat(*Decenter, 2, r);
+        s.DecenterTilt = CellNumber(*Decenter, 2, r, s.DecenterTilt);
         direction(s, r);
     });
     each([&](TOpticalSurface& s, int r) {
-        s.DecenterAzimuth = CellFloat(*Decenter, 3, r);
+        s.DecenterAzimuth = CellNumber(*Decenter, 3, r, s.DecenterAzimuth);
         direction(s, r);
     });
     for (int a = 0; a < 3; ++a)
-        each([&](TOpticalSurface& s, int r) { s.SetDecenterShift(Axes[a], CellFloat(*Decenter, 4 + a, r)); });
+        each([&](TOpticalSurface& s, int r) { s.SetDecenterShift(Axes[a], CellNumber(*Decenter, 4 + a, r, s.GetDecenterShift(Axes[a]))); });
 
     each([&](TOpticalSurface& s, int r) { s.AxisShiftOn = ParseFlag(CellString(*AxisShift, 1, r)); });
     for (int a = 0; a < 3; ++a)
-        each([&](TOpticalSurface& s, int r) { s.SetAxisShift(Axes[a], CellFloat(*AxisShift, 2 + a, r)); });
+        each([&](TOpticalSurface& s, int r) { s.SetAxisShift(Axes[a], CellNumber(*AxisShift, 2 + a, r, s.GetAxisShift(Axes[a]))); });
 
     each([&](TOpticalSurface& s, int r) { s.AxisRotationOn = ParseFlag(CellString(*AxisRotation, 1, r)); });
     each([&](TOpticalSurface& s, int r) {
-        s.AxisRotationTilt = CellFloat(*AxisRotation, 2, r);
+        s.AxisRotationTilt = CellNumber(*AxisRotation, 2, r, s.AxisRotationTilt);
         UpdateAxisRotationMatrix(s);
     });
     each([&](TOpticalSurface& s, int r) {
-        s.AxisRotationAzimuth = CellFloat(*AxisRotation, 3, r);
+        s.AxisRotationAzimuth = CellNumber(*AxisRotation, 3, r, s.AxisRotationAzimuth);
         UpdateAxisRotationMatrix(s);
     });
 }
