@@ -254,12 +254,14 @@ TEST_F(UndoRedoTest, NoUndoWhileAnOptimisationRuns) {
     const std::vector<uint8_t> before = LensDataBytes(CurrentSystem());
     const size_t steps = UndoSteps();
     int looks = 0;
+    spc.DlsPanel->EventInterval = 0;  // a look after every evaluation, however fast the trace
     spc.DlsPanel->OnRunning = [&] {
         if (++looks == 1) main->Undo1->trigger();  // the step before is the open
         if (looks == 2) spc.DlsPanel->StopButton->click();
     };
     spc.Button2->click();
     spc.DlsPanel->OnRunning = nullptr;
+    spc.DlsPanel->EventInterval = 30;
     spc.SpinEdit1->SetValue(1);
     spc.SpinEdit3->SetValue(0);
     ASSERT_GT(looks, 0);
