@@ -1,75 +1,77 @@
 #include "model/EditHistory.h"
 
-namespace velm {
+#include <memory>
 
-TEditHistory::State TEditHistory::Take(const TOptSystem& system) const {
-    const State* now = states_.empty() ? nullptr : &states_[present_];
-    State s;
-    s.Whole = TakeSnapshot(system, now ? &now->Whole : nullptr);
-    s.Entered = TakeEnteredData(system, now ? &now->Entered : nullptr);
-    return s;
-}
+namespace velm {
 
 void TEditHistory::Reset(const TOptSystem& system) {
     states_.clear();
+    states_.push_back(TakeSnapshot(system));
     present_ = 0;
-    states_.push_back(Take(system));
+    presentEntered_ = TakeEnteredData(system);
     continuing_.clear();
-    saved_ = states_.front().Entered;
+    saved_ = presentEntered_;
     empty_.reset();
 }
 
+TEnteredData TEditHistory::EnteredDataOf(size_t index) const {
+    auto system = std::make_unique<TOptSystem>();
+    RestoreSnapshot(states_[index], *system);
+    return TakeEnteredData(*system, &presentEntered_);
+}
+
 bool TEditHistory::Record(const TOptSystem& system, const std::string& continuing) {
-    State& now = states_[present_];
-    TSystemSnapshot whole = TakeSnapshot(system, &now.Whole);
-    if (whole == now.Whole) return false;  // most commands change nothing at all
-    State s{std::move(whole), TakeEnteredData(system, &now.Entered)};
-    if (now.Entered.SameAs(s.Entered)) {
+    TSystemSnapshot whole = TakeSnapshot(system, &states_[present_]);
+    if (whole == states_[present_]) return false;  // most commands change nothing at all
+    TEnteredData entered = TakeEnteredData(system, &presentEntered_);
+    if (presentEntered_.SameAs(entered)) {
         // Derived data only: they belong to the present state.
-        now = std::move(s);
+        states_[present_] = std::move(whole);
+        presentEntered_ = std::move(entered);
         return false;
     }
     states_.erase(states_.begin() + static_cast<std::ptrdiff_t>(present_) + 1, states_.end());
-    if (!continuing.empty() && continuing == continuing_ && present_ > 0) {
-        if (states_[present_ - 1].Entered.SameAs(s.Entered)) {
-            // Typed back to where the edit began: the step goes away.
-            states_.pop_back();
-            --present_;
-            states_[present_] = std::move(s);
-            continuing_.clear();
-            return false;
-        }
-        states_[present_] = std::move(s);
-        return false;
+    const bool continues = !continuing.empty() && continuing == continuing_ && present_ > 0;
+    if (continues && EnteredDataOf(present_ - 1).SameAs(entered)) {
+        // Typed back to where the edit began: the step goes away.
+        states_.pop_back();
+        --present_;
+        continuing_.clear();
+    } else if (!continues) {
+        states_.emplace_back();
+        ++present_;
+        continuing_ = continuing;
     }
-    states_.push_back(std::move(s));
-    ++present_;
-    continuing_ = continuing;
+    states_[present_] = std::move(whole);
+    presentEntered_ = std::move(entered);
     Trim();
-    return true;
+    return !continues;
 }
 
 void TEditHistory::Adopt(const TOptSystem& system) {
-    State& now = states_[present_];
-    TSystemSnapshot whole = TakeSnapshot(system, &now.Whole);
-    if (whole == now.Whole) return;
-    now = State{std::move(whole), TakeEnteredData(system, &now.Entered)};
+    TSystemSnapshot whole = TakeSnapshot(system, &states_[present_]);
+    if (whole == states_[present_]) return;
+    presentEntered_ = TakeEnteredData(system, &presentEntered_);
+    states_[present_] = std::move(whole);
+    continuing_.clear();
+}
+
+void TEditHistory::MoveTo(size_t index, TOptSystem& target) {
+    RestoreSnapshot(states_[index], target);
+    present_ = index;
+    presentEntered_ = TakeEnteredData(target, &presentEntered_);
     continuing_.clear();
 }
 
 bool TEditHistory::Undo(TOptSystem& target) {
     if (!CanUndo()) return false;
-    RestoreSnapshot(states_[present_ - 1].Whole, target);
-    --present_;
-    continuing_.clear();
+    MoveTo(present_ - 1, target);
     return true;
 }
 
 bool TEditHistory::Redo(TOptSystem& target) {
     if (!CanRedo()) return false;
-    RestoreSnapshot(states_[present_ + 1].Whole, target);
-    ++present_;
-    continuing_.clear();
+    MoveTo(present_ + 1, target);
     return true;
 }
 
@@ -84,10 +86,9 @@ bool TEditHistory::Modified(const TOptSystem& system) const {
 
 size_t TEditHistory::ByteSize() const {
     size_t n = 0;
-    const State* previous = nullptr;
-    for (const State& s : states_) {
-        n += s.Whole.ByteSize(previous ? &previous->Whole : nullptr);
-        n += s.Entered.Data.ByteSize(previous ? &previous->Entered.Data : nullptr);
+    const TSystemSnapshot* previous = nullptr;
+    for (const TSystemSnapshot& s : states_) {
+        n += s.ByteSize(previous);
         previous = &s;
     }
     return n;
@@ -95,8 +96,8 @@ size_t TEditHistory::ByteSize() const {
 
 void TEditHistory::Trim() {
     // Called after a step was added, when the present state is the newest.
-    while (present_ > 0 &&
-           (UndoSteps() > MaximumDepth || (UndoSteps() > MinimumDepth && ByteSize() > MemoryBudget))) {
+    while (present_ > 0 && (UndoSteps() > limits_.MaximumDepth ||
+                            (UndoSteps() > limits_.MinimumDepth && ByteSize() > limits_.MemoryBudget))) {
         states_.pop_front();
         --present_;
     }

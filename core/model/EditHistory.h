@@ -8,6 +8,14 @@
 
 namespace velm {
 
+// How many undo steps are kept: at least MinimumDepth, and more, up to
+// MaximumDepth, while all of them take less than MemoryBudget bytes.
+struct TUndoLimits {
+    size_t MinimumDepth = 100;
+    size_t MaximumDepth = 1000;
+    size_t MemoryBudget = size_t{64} << 20;
+};
+
 // Undo and redo of one system, kept as whole-system snapshots: a list of
 // states, the present one with the undone ones after it. The program reports
 // the system after every command it ran (Record): a change of entered data
@@ -18,12 +26,9 @@ namespace velm {
 // paraxial trace is never a step and never a change to save.
 class TEditHistory {
 public:
-    // At least this many steps are kept; more while they take little memory.
-    static constexpr size_t MinimumDepth = 100;
-    static constexpr size_t MaximumDepth = 1000;
-    static constexpr size_t MemoryBudget = size_t{64} << 20;
+    using Limits = TUndoLimits;
 
-    explicit TEditHistory(const TOptSystem& system) { Reset(system); }
+    explicit TEditHistory(const TOptSystem& system, Limits limits = {}) : limits_(limits) { Reset(system); }
 
     // Starts afresh from `system`: no steps, and nothing unsaved.
     void Reset(const TOptSystem& system);
@@ -51,19 +56,18 @@ public:
     // from the last new system.
     bool Modified(const TOptSystem& system) const;
 
+    // Memory held by the states.
     size_t ByteSize() const;
 
 private:
-    struct State {
-        TSystemSnapshot Whole;
-        TEnteredData Entered;
-    };
-    State Take(const TOptSystem& system) const;
-    void Restore(TOptSystem& target);
+    void MoveTo(size_t index, TOptSystem& target);
+    TEnteredData EnteredDataOf(size_t index) const;
     void Trim();
 
-    std::deque<State> states_;  // never empty
+    Limits limits_;
+    std::deque<TSystemSnapshot> states_;  // never empty
     size_t present_ = 0;
+    TEnteredData presentEntered_;  // the entered data of states_[present_]
     std::string continuing_;
     std::optional<TEnteredData> saved_;
     std::optional<TEnteredData> empty_;

@@ -1,8 +1,10 @@
 #include "model/GlassCatalogue.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
+#include "model/GlassLibrary.h"
 #include "model/MathHelpers.h"
 #include "model/OptSystem.h"
 #include "platform/Errors.h"
@@ -127,6 +129,7 @@ void TGlassCatalogue::Load(const std::string& dir, const GlassCatalogueInfo& inf
 void TGlassCatalogue::LoadLines(const std::vector<std::string>& lines, const GlassCatalogueInfo& info,
                                 const std::string& fileName) {
     Loader.ClearGrid();
+    Agf.reset();
     if (lines.size() > static_cast<size_t>(MaxCatalogueLines))
         throw EInOutError("Glass catalogue \"" + (fileName.empty() ? std::string(info.FileName) : fileName) +
                           "\" has " + std::to_string(lines.size()) + " lines, more than the " +
@@ -146,11 +149,53 @@ void TGlassCatalogue::LoadLines(const std::vector<std::string>& lines, const Gla
 }
 
 bool TGlassCatalogue::CopySelected(TOpticalMedium& medium) const {
+    if (Agf && !FindGlassCatalogue(CatalogueName)) {
+        const int glass = SelectedRow - HeadingRows;
+        if (glass < 0 || glass >= static_cast<int>(Agf->Glasses.size())) return false;
+        const AgfGlass& g = Agf->Glasses[static_cast<size_t>(glass)];
+        if (!FillMediumAtLines(g, medium)) throw EInvalidOp();  // the formula gives no index
+        return true;
+    }
     return CopyGlass(CatalogueName, Table, SelectedRow, medium);
+}
+
+void TGlassCatalogue::LoadAgf(AgfCatalogue catalogue) {
+    Loader.ClearGrid();
+    const int rows = static_cast<int>(catalogue.Glasses.size()) + 1;
+    if (rows > Table.RowCount()) Table.SetSize(Table.ColCount(), rows);
+    const char* const headings[] = {"Glass", "nd", "vd"};
+    for (int col = 0; col < 3; ++col) Table.SetCell(col, 0, headings[col]);
+    for (int k = 0; k < 10; ++k) Table.SetCell(3 + k, 0, DefaultLineNames[DisplayOrder[k]]);
+    Table.SetCell(13, 0, "Formula");
+    Table.SetCell(14, 0, "Status");
+    Table.SetCell(15, 0, "Range (um)");
+    int row = 1;
+    for (const AgfGlass& g : catalogue.Glasses) {
+        Table.SetCell(0, row, TruncateSjis(Utf8ToSjis(g.Name), 255));
+        Table.SetCell(1, row, FloatToStr(g.Nd));
+        Table.SetCell(2, row, FloatToStr(g.Vd));
+        TOpticalMedium medium;
+        const bool filled = FillMediumAtLines(g, medium);
+        for (int k = 0; k < 10; ++k) {
+            const int line = DisplayOrder[k];
+            if (filled && !LineMayStayEmpty(g, line)) Table.SetCell(3 + k, row, FormatFloat("0.000000", medium.Index[line]));
+        }
+        Table.SetCell(13, row, AgfFormulaName(g.Formula));
+        Table.SetCell(14, row, AgfStatusName(g.Status));
+        if (g.HasRange()) Table.SetCell(15, row, FloatToStr(g.MinWavelength) + "-" + FloatToStr(g.MaxWavelength));
+        ++row;
+    }
+    CatalogueName = std::filesystem::path(catalogue.FileName).filename().string();
+    Agf = std::make_shared<const AgfCatalogue>(std::move(catalogue));
+    HeadingRows = 1;
+    HeadingColumns = 1;
+    CurrentRow = 1;
+    SelectedRow = 1;
 }
 
 void TGlassCatalogue::SelectAir() {
     Loader.ClearGrid();
+    Agf.reset();
     CatalogueName = "air";
     HeadingRows = 1;
     HeadingColumns = 1;
@@ -160,6 +205,7 @@ void TGlassCatalogue::SelectAir() {
 
 void TGlassCatalogue::ShowMedium(const std::string& label, const TOpticalMedium& medium) {
     Table.Clear();
+    Agf.reset();
     Table.SetCell(0, 1, label);
     for (int k = 0; k < 10; ++k) {
         const int line = DisplayOrder[k];

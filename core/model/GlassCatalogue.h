@@ -1,7 +1,9 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "model/AgfCatalogue.h"
 #include "model/OpticalMedium.h"
 #include "model/StringGridIO.h"
 #include "model/StringTable.h"
@@ -90,8 +92,17 @@ public:
     // catalogue's own file name when empty) names the file in error messages.
     void LoadLines(const std::vector<std::string>& lines, const GlassCatalogueInfo& info,
                    const std::string& fileName = "");
-    // Copies the selected row into the medium (see CopyGlass).
+    // Copies the selected row into the medium (see CopyGlass; for a loaded AGF
+    // catalogue, FillMediumAtLines of the row's glass).
     bool CopySelected(TOpticalMedium& medium) const;
+
+    // An AGF catalogue of the user's ("AGF読込"): one heading row, then a glass a
+    // row: name, nd and vd as printed, the indices at t .. i as "選択" fills them
+    // (six decimals, empty where the catalogue leaves the line empty), formula,
+    // status and range. CatalogueName becomes the file name ("HOYA.agf"), which
+    // names none of the six catalogues.
+    void LoadAgf(AgfCatalogue catalogue);
+    std::shared_ptr<const AgfCatalogue> Agf;  // the loaded AGF catalogue, if any
     // "空気" in the window: empty table, catalogue "air", one heading row and
     // column, row 1 selected.
     void SelectAir();

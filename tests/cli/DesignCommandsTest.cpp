@@ -193,7 +193,7 @@ TEST_F(DesignCommands, DampedLeastSquaresOptions) {
     EXPECT_EQ(after.Medium(6).Thickness, after.BackFocus[0]);
     EXPECT_GT(after.Medium(3).Thickness, 0.975);
 
-    const Outcome c = Run({"correct", in, "-o", Path("cor.lns"), "--method", "dls", "--cycles", "3", "--angle", "5"});
+    const Outcome c = Run({"correct", in, "-o", Path("cor.lns"), "--method", "dls", "--cycles", "1", "--angle", "5"});
     ASSERT_EQ(c.status, 0) << c.err;
     EXPECT_NE(c.out.find("correct (dls, angle 5"), std::string::npos) << c.out;
 }

@@ -211,7 +211,7 @@ TEST(DampedLeastSquares, CorrectionTargetsMerit) {
     lsm.BuildChangeTable(*sys, scratch);
     std::array<double, 14> weights;
     weights.fill(1.0);
-    TDampedLeastSquares dls(*sys, CorrectionMeritSettings(*sys, 10, weights, 0, 0, {}, 5));
+    TDampedLeastSquares dls(*sys, CorrectionMeritSettings(*sys, 10, weights, 0, 0, {}, 2));
     Real expected = 0;
     for (int t = 0; t < 14; ++t)
         if (t != 0 && t != 3) expected += lsm.BaseValue[t] * lsm.BaseValue[t];

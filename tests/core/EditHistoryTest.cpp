@@ -189,33 +189,44 @@ TEST(EditHistory, ContinuedTypingIsOneStep) {
     EXPECT_FALSE(history.CanRedo());
 }
 
-TEST(EditHistory, KeepsAtLeastAHundredStepsAndDropsTheOldestOnceLarge) {
+TEST(EditHistory, KeepsAtLeastAHundredStepsAndMoreWhileTheyAreSmall) {
     auto sys = Example("double-gauss.lns");
+    const std::vector<uint8_t> opened = LensDataBytes(*sys);
     TEditHistory history(*sys);
     for (int i = 1; i <= 150; ++i) {
         sys->Medium(1).Thickness = i;
         history.Record(*sys);
     }
-    EXPECT_EQ(history.UndoSteps(), 150u);  // small steps: all of them
+    EXPECT_EQ(history.UndoSteps(), 150u);  // the default limits keep all of these
     while (history.Undo(*sys)) {
     }
-    EXPECT_EQ(LensDataBytes(*sys), LensDataBytes(*Example("double-gauss.lns")));
+    EXPECT_EQ(LensDataBytes(*sys), opened);
 
-    // Steps of the largest system: the memory budget ends the list, but never before a hundred.
-    auto largest = std::make_unique<TOptSystem>();
-    largest->SetSurfaceCount(MaxSurfaces);
-    for (int i = 1; i <= MaxSurfaces; ++i) largest->Surface(i).AsphericTermCount = largest->Surface(i).FreeformTermCount = MaxTerms;
-    TEditHistory big(*largest);
-    for (int i = 1; i <= 250; ++i) {
-        largest->Medium(1).Thickness = i;
-        big.Record(*largest);
+    // The oldest steps go beyond the most steps, or beyond the budget above the least.
+    struct Case {
+        const char* what;
+        TEditHistory::Limits limits;
+        size_t kept;
+    };
+    // A state costs its file; what the file leaves out is shared while it stays the same.
+    const TSystemSnapshot state = TakeSnapshot(*sys);
+    const Case cases[] = {
+        {"most steps", {5, 20, size_t{1} << 30}, 20},
+        {"budget", {5, 1000, state.Beyond->size() + 11 * state.File.size()}, 10},
+        {"least steps", {15, 1000, 1}, 15},
+    };
+    for (const Case& c : cases) {
+        auto s = Example("double-gauss.lns");
+        TEditHistory h(*s, c.limits);
+        for (int i = 1; i <= 30; ++i) {
+            s->Medium(1).Thickness = i;
+            h.Record(*s);
+        }
+        EXPECT_EQ(h.UndoSteps(), c.kept) << c.what;
+        while (h.Undo(*s)) {
+        }
+        EXPECT_EQ(s->Medium(1).Thickness, 30 - static_cast<Real>(c.kept)) << c.what;
     }
-    EXPECT_GE(big.UndoSteps(), TEditHistory::MinimumDepth);
-    EXPECT_LT(big.UndoSteps(), 250u);
-    EXPECT_LE(big.ByteSize(), TEditHistory::MemoryBudget);
-    while (big.Undo(*largest)) {
-    }
-    EXPECT_EQ(largest->Medium(1).Thickness, 250 - static_cast<Real>(big.RedoSteps()));
 }
 
 TEST(EditHistory, ModifiedFollowsSaveAndUndo) {

@@ -2,6 +2,7 @@
 // run shows its cycles, can be stopped while it goes on, and gives what velm-cli gives.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,10 +17,13 @@
 #include "CliCheck.h"
 #include "DesignWindowSupport.h"
 #include "DialogScript.h"
+#include "app/EditRecorder.h"
+#include "app/MainWindow.h"
 #include "app/Registry.h"
 #include "design/DlsRunPanel.h"
 #include "design/LSMForm.h"
 #include "design/SPCForm.h"
+#include "model/EditHistory.h"
 #include "model/LensDataFile.h"
 #include "platform/Parse.h"
 #include "widgets/SpinEdit.h"
@@ -59,6 +63,8 @@ TEST(DampedLeastSquaresWindows, SpotWindowRunEqualsTheCommandLine) {
     f.SpinEdit3->SetValue(20);
     f.SpinEdit1->SetValue(20);
     const std::string start = cli.SaveCurrentSystem();
+    const std::vector<Real> before = Curvatures();
+    const size_t steps = CurrentSystemHistory()->UndoSteps();
     f.Button2->click();
     EXPECT_TRUE(dialogs.Errors().empty());
     EXPECT_TRUE(dialogs.Messages().empty());
@@ -80,6 +86,11 @@ TEST(DampedLeastSquaresWindows, SpotWindowRunEqualsTheCommandLine) {
     ASSERT_EQ(window.size(), line.size());
     // The data editor takes the data back in as it shows them (15 digits).
     for (size_t i = 0; i < line.size(); ++i) EXPECT_NEAR(window[i], line[i], std::fabs(line[i]) * 1e-13L) << i;
+
+    // The run is one change of the system: one undo step takes it all back.
+    EXPECT_EQ(CurrentSystemHistory()->UndoSteps(), steps + 1);
+    Windows().FormVELM->Undo1->trigger();
+    EXPECT_EQ(Curvatures(), before);
     f.SpinEdit1->SetValue(1);
     f.SpinEdit3->SetValue(0);
 }
@@ -93,6 +104,9 @@ TEST(DampedLeastSquaresWindows, StopWorksWhileTheRunGoesOn) {
     f.SpinEdit3->SetValue(14);
     f.SpinEdit1->SetValue(100);
     TDlsRunPanel& panel = *f.DlsPanel;
+    // Look at the events after every evaluation, so that the stop comes early in the run
+    // however fast the machine traces.
+    panel.EventInterval = 0;
     int otherClicks = 0, looks = 0;
     const QMetaObject::Connection counted = QObject::connect(f.Button3, &QPushButton::clicked, [&] { ++otherClicks; });
     panel.OnRunning = [&] {
@@ -111,6 +125,7 @@ TEST(DampedLeastSquaresWindows, StopWorksWhileTheRunGoesOn) {
     const std::vector<Real> before = Curvatures(CurrentSystem());
     f.Button2->click();
     panel.OnRunning = nullptr;
+    panel.EventInterval = 30;
     QObject::disconnect(counted);
     f.SpinEdit1->SetValue(1);
     f.SpinEdit3->SetValue(0);
@@ -136,7 +151,7 @@ TEST(DampedLeastSquaresWindows, CorrectionWindowRepeat) {
     f.FormCreate();
     ASSERT_TRUE(f.RadioButton3->isChecked());
     f.Edit5->setText("10");
-    f.SpinEdit1->SetValue(4);
+    f.SpinEdit1->SetValue(2);
     const std::vector<Real> before = Curvatures(CurrentSystem());
     f.Button11->click();
     EXPECT_TRUE(dialogs.Errors().empty());

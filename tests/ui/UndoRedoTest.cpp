@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -21,6 +24,8 @@
 #include "app/EditRecorder.h"
 #include "design/BendingForm.h"
 #include "design/LSMForm.h"
+#include "design/DlsRunPanel.h"
+#include "design/SPCForm.h"
 #include "editors/ScalingForm.h"
 #include "editors/UnitedDataForm.h"
 #include "model/EditHistory.h"
@@ -88,7 +93,7 @@ void ChooseGlass(int basicRow, const std::string& glass) {
 
 }  // namespace
 
-// Ten changes of every kind, each followed by a paraxial trace (which is no
+// Eleven changes of every kind, each followed by a paraxial trace (which is no
 // step of its own): undo gives back each earlier lens data file byte for byte,
 // redo replays them, and the windows follow.
 TEST_F(UndoRedoTest, UndoOfTenMixedEditsRestoresTheLensDataFileByteForByte) {
@@ -105,12 +110,24 @@ TEST_F(UndoRedoTest, UndoOfTenMixedEditsRestoresTheLensDataFileByteForByte) {
             basic.DataGrid->SimulateEnter();
         },
         [&] { ChooseGlass(4, "N-BAK4"); },
-        [&] {  // two least-squares cycles of the correction window
+        [&] {  // two damped least-squares cycles of the correction window
             TLSMForm& lsm = *Windows().LSMForm;
             main->N27->trigger();
+            lsm.RadioButton3->setChecked(true);
             lsm.Button1->click();
             lsm.SpinEdit1->SetValue(2);
             lsm.Button11->click();
+            lsm.SpinEdit1->SetValue(10);
+        },
+        [&] {  // one least-squares cycle of the spot optimisation
+            TSPCForm& spc = *Windows().SPCForm;
+            main->N28->trigger();
+            spc.RadioButton1->setChecked(true);
+            spc.SpinEdit1->SetValue(1);
+            spc.SpinEdit3->SetValue(10);
+            spc.Button2->click();
+            spc.SpinEdit3->SetValue(0);
+            spc.RadioButton3->setChecked(true);
         },
         [&] { main->SpinEdit3->SimulateArrow(1); },
         [&] {  // typed letter by letter: one step
@@ -200,14 +217,62 @@ TEST_F(UndoRedoTest, MenuItemsKeysAndAHundredSteps) {
 
     const bool check0 = main->CheckBox6->isChecked();
     for (int i = 0; i < 105; ++i) main->CheckBox6->click();
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 99; ++i) {
         ASSERT_TRUE(main->Undo1->isEnabled()) << "undo " << i;
         main->Undo1->trigger();
     }
+    // Ctrl+Z and Ctrl+Y from another window: its grid has the keyboard.
+    TUnitedDataForm& united = *Windows().UnitedDataForm;
+    main->show();  // its menu holds the keys
+    main->N25->trigger();
+    QApplication::setActiveWindow(&united);  // what a click on it does under a window manager
+    const bool check1 = main->CheckBox6->isChecked();
+    auto press = [&](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::ControlModifier);
+        QApplication::sendEvent(united.BasicDataGrid, &event);
+    };
+    press(Qt::Key_Z);
+    EXPECT_NE(main->CheckBox6->isChecked(), check1);
+    press(Qt::Key_Y);
+    EXPECT_EQ(main->CheckBox6->isChecked(), check1);
+    press(Qt::Key_Z);  // the hundredth undo
+
     // 105 toggles less 100: five toggles from the start.
     EXPECT_NE(main->CheckBox6->isChecked(), check0);
     EXPECT_EQ(CurrentSystem().RayRangeCheck, main->CheckBox6->isChecked());
     EXPECT_TRUE(dialogs.Errors().empty());
+}
+
+// An undo pressed while an optimisation runs (it lets the events through to its
+// stop button) does nothing; the run is then one step.
+TEST_F(UndoRedoTest, NoUndoWhileAnOptimisationRuns) {
+    TSPCForm& spc = *Windows().SPCForm;
+    main->N28->trigger();
+    spc.RadioButton3->setChecked(true);  // "減衰最小二乗法"
+    spc.SpinEdit3->SetValue(14);
+    spc.SpinEdit1->SetValue(100);
+    const std::vector<uint8_t> before = LensDataBytes(CurrentSystem());
+    const size_t steps = UndoSteps();
+    int looks = 0;
+    spc.DlsPanel->EventInterval = 0;  // a look after every evaluation, however fast the trace
+    spc.DlsPanel->OnRunning = [&] {
+        if (++looks == 1) main->Undo1->trigger();  // the step before is the open
+        if (looks == 2) spc.DlsPanel->StopButton->click();
+    };
+    spc.Button2->click();
+    spc.DlsPanel->OnRunning = nullptr;
+    spc.DlsPanel->EventInterval = 30;
+    spc.SpinEdit1->SetValue(1);
+    spc.SpinEdit3->SetValue(0);
+    ASSERT_GT(looks, 0);
+    EXPECT_TRUE(dialogs.Errors().empty());
+    EXPECT_EQ(CurrentSystem().SystemName, "Cooke triplet f50 F4");
+    EXPECT_EQ(CurrentSystem().GetSurfaceCount(), 6);
+    if (LensDataBytes(CurrentSystem()) != before) {
+        EXPECT_EQ(UndoSteps(), steps + 1);
+        main->Undo1->trigger();
+    }
+    EXPECT_EQ(LensDataBytes(CurrentSystem()), before);
 }
 
 // A command that only computes is no edit: no step, nothing to save.

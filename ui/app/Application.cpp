@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "app/Registry.h"
 #include "widgets/Dialogs.h"
+#include "analysis/ZmxImport.h"
 
 // Each window's header joins here when the window is built (one line each, in
 // start-up order, kept apart so that windows added in parallel merge cleanly).
@@ -152,7 +153,11 @@ void DestroyWindows() {
 void OpenCommandLineFile(const QStringList& arguments) {
     if (arguments.size() < 2 || !Windows().FormVELM) return;
     const std::string path = arguments.at(1).toStdString();
-    RunCommand([&] { Windows().FormVELM->OpenLensDataFile(path); });
+    // A Zemax lens file is imported; anything else is a lens data file.
+    if (IsZmxFileName(path))
+        RunCommand([&] { Windows().FormVELM->ImportZmxFile(path); });
+    else
+        RunCommand([&] { Windows().FormVELM->OpenLensDataFile(path); });
     InstallEditRecorder();  // the file opened at start-up is where undo begins
 }
 

@@ -36,13 +36,14 @@ void TFormVELM::UpdateUndoItems() {
     Redo1->setEnabled(CanRedoSystemChange());
 }
 
-// The system changed as a whole: every window follows as after an open.
+// The system changed as a whole: every window follows as after an open. Never
+// in the middle of a running computation, whose system would change under it.
 void TFormVELM::Undo1Click() {
-    if (UndoSystemChange()) RefreshAfterUndo();
+    if (!InNestedCommand() && UndoSystemChange()) RefreshAfterUndo();
 }
 
 void TFormVELM::Redo1Click() {
-    if (RedoSystemChange()) RefreshAfterUndo();
+    if (!InNestedCommand() && RedoSystemChange()) RefreshAfterUndo();
 }
 
 }  // namespace velm

@@ -145,6 +145,8 @@ void TFormVELM::BuildMenu() {
     Open2 = item(N9, "Open2", "開く", &TFormVELM::Open2Click);
     Save2 = item(N9, "Save2", "保存", &TFormVELM::Save2Click);
     N23 = item(N9, "N23", "合成", &TFormVELM::N23Click);
+    ImportZmx1 = item(File1, "ImportZmx1", "インポート", &TFormVELM::ImportZmx1Click);
+    ExportZmx1 = item(File1, "ExportZmx1", "エクスポート", &TFormVELM::ExportZmx1Click);
     N20 = item(File1, "N20", "新規", &TFormVELM::N20Click);
 
     BuildEditMenu();
@@ -222,6 +224,7 @@ void TFormVELM::UpdateMenuAvailability() {
     N31->setEnabled(w.D3Vew != nullptr);
     EnableTextFileCommands();
     EnableTransformCommands();
+    EnableZmxCommands();
 }
 
 void TFormVELM::FormCreate() {

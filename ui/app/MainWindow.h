@@ -13,6 +13,7 @@ namespace velm {
 
 class SpinEdit;
 class THelpForm;
+class TImportReportForm;
 
 // The main window: the system's name, surface count, stop, wavelength count and
 // trace options, written straight into CurrentSystem, and the menu from which
@@ -50,6 +51,8 @@ public:
     QAction* Open2;
     QAction* Save2;
     QAction* N23;
+    QAction* ImportZmx1;  // "インポート": a Zemax .zmx lens file
+    QAction* ExportZmx1;  // "エクスポート": the system as a .zmx file
     QAction* N20;
     // "編集": undo and redo of every change of the system.
     QMenu* EditMenu1;
@@ -126,6 +129,12 @@ public:
     void Open2Click();
     void Save2Click();
     void N23Click();
+    // Zemax .zmx files: import (with the report window and a prompt for each glass
+    // no catalogue has) and export.
+    void ImportZmx1Click();
+    void ExportZmx1Click();
+    void ImportZmxFile(const std::string& path);
+    TImportReportForm* ImportReportForm() const { return importReportForm_; }
     // Merge, reverse, scaling.
     void N8Click();
     void N24Click();
@@ -180,11 +189,13 @@ private:
     void BuildEditMenu();
     void EnableTextFileCommands();
     void EnableTransformCommands();
+    void EnableZmxCommands();
     // Lowers or raises the stop's limit to n surfaces.
     void AdjustStopLimit(int n);
 
     int showing_ = 0;  // ShowSystem is running: the fields follow the model, never the reverse
     THelpForm* helpForm_ = nullptr;
+    TImportReportForm* importReportForm_ = nullptr;
 };
 
 }  // namespace velm

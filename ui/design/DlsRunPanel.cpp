@@ -14,6 +14,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Format.h"
+#include "platform/Messages.h"
 #include "platform/Parse.h"
 #include "widgets/Controls.h"
 #include "widgets/Form.h"
@@ -26,7 +27,6 @@ namespace {
 
 const char* const kCycleHeaders[] = {"サイクル", "メリット", "RMSスポット", "焦点距離", "λ", "入射角"};
 constexpr int kProgressSteps = 1000;
-constexpr int kEventInterval = 30;  // ms between two looks at the window system's events
 
 QLineEdit* MakeField(QWidget* parent, const char* name, const char* text) {
     QLineEdit* e = MakeEdit(parent, name, false, 110);
@@ -54,6 +54,11 @@ protected:
             case QEvent::Wheel:
             case QEvent::Shortcut:
             case QEvent::ShortcutOverride:
+                // A message box opened meanwhile must still be answered.
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    if (target == modal) return false;
+                    if (target->isWidgetType() && modal->isAncestorOf(static_cast<QWidget*>(target))) return false;
+                }
                 return target != allowed_;
             case QEvent::Close:
                 if (target->isWidgetType() && static_cast<QWidget*>(target)->isWindow()) {
@@ -171,6 +176,7 @@ bool TDlsRunPanel::Run(const TOptSystem& start, const TDlsSettings& settings, TO
     CycleGrid->SetRowCount(1);
     StatusLabel->clear();
     ProgressBar->setValue(0);
+    ShowEachMessageOnce once;
     TDampedLeastSquares dls(start, settings);
     ShowCycle(dls.History().front());
 
@@ -188,7 +194,7 @@ bool TDlsRunPanel::Run(const TOptSystem& start, const TDlsSettings& settings, TO
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     dls.KeepGoing = [&] {
-        if (sinceEvents.elapsed() >= kEventInterval) {
+        if (sinceEvents.elapsed() >= EventInterval) {
             ProgressBar->setValue(static_cast<int>(dls.Progress() * kProgressSteps));
             QApplication::processEvents();
             if (OnRunning) OnRunning();

@@ -53,6 +53,8 @@ public:
     // Called between evaluations while a run goes on, after the window system's events
     // (tests press the stop button here).
     std::function<void()> OnRunning;
+    // Milliseconds between two looks at the window system's events during a run.
+    int EventInterval = 30;
 
 private:
     void ShowCycle(const TDlsCycle& c);

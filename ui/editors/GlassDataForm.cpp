@@ -10,6 +10,7 @@
 #include "app/RefreshChain.h"
 #include "app/Registry.h"
 #include "editors/DataGridForm.h"
+#include "model/AgfCatalogue.h"
 #include "model/GlassCatalogue.h"
 #include "model/OptSystem.h"
 #include "widgets/Controls.h"
@@ -40,10 +41,11 @@ TGlassDataForm::TGlassDataForm(QWidget* parent) : TForm(parent) {
     Button7 = MakeButton(this, "Button7", "空気");
     Button9 = MakeButton(this, "Button9", "反射空間");
     Button2 = MakeButton(this, "Button2", "選択");
+    Button10 = MakeButton(this, "Button10", "AGF読込");
 
     auto* top = new QHBoxLayout;
     top->addWidget(Edit1);
-    for (QPushButton* b : {Button1, Button3, Button4, Button5, Button6, Button8, Button7, Button9, Button2})
+    for (QPushButton* b : {Button1, Button3, Button4, Button5, Button6, Button8, Button10, Button7, Button9, Button2})
         top->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -59,6 +61,7 @@ TGlassDataForm::TGlassDataForm(QWidget* parent) : TForm(parent) {
     OnClick(Button2, [this] { Button2Click(); });
     OnClick(Button7, [this] { Button7Click(); });
     OnClick(Button9, [this] { Button9Click(); });
+    OnClick(Button10, [this] { Button10Click(); });
     IndexGrid->OnClick = [this] { IndexGridClick(); };
     Catalogue = std::make_unique<TGlassCatalogue>();
     IndexGrid->OnDblClick = [this] { IndexGridDblClick(); };
@@ -120,9 +123,27 @@ void TGlassDataForm::IndexGridDblClick() { Button2Click(); }
 void TGlassDataForm::Button2Click() {
     TOpticalMedium& medium = CurrentSystem().Medium(TargetMedium);  // range error outside 0..64
     Catalogue->SelectedRow = SelectedRow;
-    CopyGlass(FromQ(Edit1->text()), Catalogue->Table, SelectedRow, medium);
+    const std::string shown = FromQ(Edit1->text());
+    if (Catalogue->Agf && shown == Catalogue->CatalogueName)
+        Catalogue->CopySelected(medium);
+    else
+        CopyGlass(shown, Catalogue->Table, SelectedRow, medium);
     RefreshAll();
     hide();
+}
+
+void TGlassDataForm::Button10Click() {
+    if (const std::optional<std::string> path = OpenFileDialog("AGF読込")) LoadAgf(*path);
+}
+
+void TGlassDataForm::LoadAgf(const std::string& path) {
+    AgfCatalogue agf = LoadAgfFile(LocalFilePath(path));  // a file that is no catalogue changes nothing
+    Catalogue->LoadAgf(std::move(agf));
+    Edit1->setText(QString::fromStdString(Catalogue->CatalogueName));
+    ShowTable();
+    IndexGrid->SetRow(1);
+    SelectedRow = 1;
+    Catalogue->SelectedRow = 1;
 }
 
 void TGlassDataForm::RedisplayBasicData() {

@@ -33,6 +33,7 @@ public:
     QPushButton* Button7;   // "空気"
     QPushButton* Button9;   // "反射空間"
     QPushButton* Button2;   // "選択"
+    QPushButton* Button10;  // "AGF読込": a maker's AGF catalogue of the user's
 
     int TargetMedium = 0;   // medium to fill (0..64), set by the editors
     int SelectedRow = 0;    // catalogue row chosen; 0 until first shown
@@ -54,6 +55,9 @@ public:
     void Button2Click();  // copy the selected glass
     void Button7Click();  // air
     void Button9Click();  // mirror space
+    void Button10Click();  // AGF catalogue: the open dialog, then LoadAgf
+    // Shows the glasses of an AGF catalogue file in the grid, the first one selected.
+    void LoadAgf(const std::string& path);
     void IndexGridClick();
     void IndexGridDblClick();
 

@@ -183,6 +183,8 @@ void Catching(const std::function<void()>& step, std::string& error) {
 
 void SetCommandObserver(CommandObserver observer) { Observer() = std::move(observer); }
 
+bool InNestedCommand() { return CommandDepth() > 1; }
+
 void RunCommand(const std::function<void()>& command) {
     // Errors must not cross Qt's signal dispatch: catch everything here.
     const bool outermost = CommandDepth() == 0;

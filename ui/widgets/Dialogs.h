@@ -74,6 +74,9 @@ struct CommandObserver {
 };
 // An empty observer removes it.
 void SetCommandObserver(CommandObserver observer);
+// The running command was started inside another one (from the events a long
+// computation lets through while it runs).
+bool InNestedCommand();
 
 // Routes the information messages of computations (velm::ShowMessage) to MessageInfo.
 void InstallMessageSink();
