@@ -6,6 +6,7 @@
 
 #include "Batch.h"
 #include "MainForm.h"
+#include "Translation.h"
 
 int main(int argc, char** argv) {
     // Batch mode needs no display, so it runs before any Qt application exists.
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
         return duomir::RunBatch(values, std::cout, std::cerr);
     }
     QApplication app(argc, argv);
+    duomir::InstallToolkitTranslation();
     TForm1 form;
     form.show();
     return app.exec();

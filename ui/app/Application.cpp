@@ -1,6 +1,8 @@
 #include "app/Application.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QWidget>
 #include <vector>
 
@@ -9,6 +11,20 @@
 #include "app/Registry.h"
 #include "widgets/Dialogs.h"
 #include "analysis/ZmxImport.h"
+
+namespace velm {
+
+QTranslator* InstallToolkitTranslation() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load("qtbase_ja", QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
+}
+
+}  // namespace velm
 
 // Each window's header joins here when the window is built (one line each, in
 // start-up order, kept apart so that windows added in parallel merge cleanly).

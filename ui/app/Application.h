@@ -2,7 +2,14 @@
 #include <QStringList>
 #include <string>
 
+class QTranslator;
+
 namespace velm {
+
+// The toolkit's own Japanese texts (standard buttons, file dialogs, context menus of the
+// edits), from the translations installed with Qt: installed on the application, which
+// owns it. Null when the translation is not installed; the texts stay in English.
+QTranslator* InstallToolkitTranslation();
 
 // Creates every window hidden, in the start-up order, running each window's
 // creation handler as it is created (TFormVELM first). Needs a QApplication.

@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName("VELM");
     app.setQuitOnLastWindowClosed(false);  // only the main window's close ends the program
+    velm::InstallToolkitTranslation();
 
     velm::CreateWindows();
     velm::TFormVELM* main = velm::Windows().FormVELM;
