@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite:
-# the normal build, then the same suite under AddressSanitizer and UBSan, then a
-# short run of each fuzz target (scripts/fuzz.sh; longer runs are done by hand).
+# the normal build (with the GUI smoke test under Xvfb, scripts/smoke-xcb.sh), then
+# the same suite under AddressSanitizer and UBSan, then a short run of each fuzz
+# target (scripts/fuzz.sh; longer runs are done by hand).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"

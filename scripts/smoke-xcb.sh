@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs the GUI smoke test (tests/smoke) under a real X server: a private Xvfb display with
+# openbox as the window manager and the GTK platform theme, so that file dialogs are the
+# desktop's native ones. Usage: scripts/smoke-xcb.sh path/to/velm_smoke_tests [gtest args].
+# Exits 77 (skipped) where Xvfb or openbox is not installed.
+set -euo pipefail
+
+if [ "${1:-}" != --inside ]; then
+  for tool in xvfb-run openbox xauth; do
+    command -v "$tool" >/dev/null || { echo "smoke-xcb: $tool not installed, skipped"; exit 77; }
+  done
+  # -a: the first free display number, so that parallel runs do not meet.
+  exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$0" --inside "$@"
+fi
+shift
+test_binary=$1
+shift
+
+# The window manager, its own session in this display; gone when the test ends.
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+trap 'kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true' EXIT
+# Ready when it has announced itself on the root window (EWMH), within 20 seconds.
+for _ in $(seq 200); do
+  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then break; fi
+  kill -0 "$wm" 2>/dev/null || { echo "smoke-xcb: openbox ended"; exit 1; }
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "smoke-xcb: openbox did not start"; exit 1; }
+
+export QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=gtk3
+# No session bus here: GTK's accessibility bridge stays out of the way.
+export NO_AT_BRIDGE=1 GTK_A11Y=none
+"$test_binary" "$@"
