@@ -160,12 +160,18 @@ TEST_F(XcbSmoke, StartsOnAnExampleAndCancelsTheFileDialogs) {
     ASSERT_TRUE(WaitFor([&] { return OnScreen(&main); }));
     EXPECT_EQ(CurrentSystem().GetSurfaceCount(), 6);
     const size_t before = Boxes().Texts.size();
-    for (QAction* command : {main.Open1, main.Save1}) {
-        FileDialogCanceller cancel;
-        command->trigger();
-        // The desktop's own dialog wherever the GTK platform theme is installed.
-        EXPECT_EQ(cancel.Seen, NativeDialogsInstalled() ? "native" : "toolkit") << command->objectName().toStdString();
+    // The desktop's own dialogs (wherever the GTK platform theme is installed), then the
+    // toolkit's own, whose event handling raises floating-point flags on this server.
+    for (const bool toolkitDialogs : {false, true}) {
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, toolkitDialogs);
+        const std::string expected = !toolkitDialogs && NativeDialogsInstalled() ? "native" : "toolkit";
+        for (QAction* command : {main.Open1, main.Save1}) {
+            FileDialogCanceller cancel;
+            command->trigger();
+            EXPECT_EQ(cancel.Seen, expected) << command->objectName().toStdString();
+        }
     }
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
     // No "Invalid floating point operation" (or any other box) after a cancelled dialog.
     EXPECT_EQ(Boxes().Texts.size(), before) << Joined(Boxes().Texts);
     EXPECT_EQ(CurrentSystem().GetSurfaceCount(), 6);
