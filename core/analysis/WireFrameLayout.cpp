@@ -131,7 +131,9 @@ WireFrameFit FitWireFrame(TOptSystem& sys, WireFrameViewport view, int32_t margi
     int32_t position = fit.MagnificationPosition;
     PixelBox box = boxAt(position);
     for (int round = 0; round < 8 && !box.empty; ++round) {
-        const Real w = std::max(1, box.maxX - box.minX), h = std::max(1, box.maxY - box.minY);
+        // Spans and middles in 64 bits: the corners of a picture may lie far apart.
+        const Real w = std::max<int64_t>(1, int64_t{box.maxX} - box.minX),
+                   h = std::max<int64_t>(1, int64_t{box.maxY} - box.minY);
         const Real scale = std::min(freeX / w, freeY / h);
         const auto next = static_cast<int32_t>(std::clamp<Real>(std::floor(position * scale), 1, 5000));
         if (next == position) break;
@@ -142,8 +144,8 @@ WireFrameFit FitWireFrame(TOptSystem& sys, WireFrameViewport view, int32_t margi
     }
     if (box.empty) return fit;
     fit.MagnificationPosition = position;
-    fit.OriginX = std::clamp(-(box.minX + box.maxX) / 2, -1000, 1000);
-    fit.OriginY = std::clamp((box.minY + box.maxY) / 2, -1000, 1000);
+    fit.OriginX = static_cast<int32_t>(std::clamp<int64_t>(-(int64_t{box.minX} + box.maxX) / 2, -1000, 1000));
+    fit.OriginY = static_cast<int32_t>(std::clamp<int64_t>((int64_t{box.minY} + box.maxY) / 2, -1000, 1000));
     return fit;
 }
 

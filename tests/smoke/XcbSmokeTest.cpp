@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "../ui/AxisSpotCheck.h"
 #include "../ui/CliCheck.h"
 #include "X11Windows.h"
 #include "analysis/ParAxialDataForm.h"
@@ -196,8 +197,15 @@ TEST_F(XcbSmoke, OpensEveryWindowFromTheMenuWithTheNumbersOfTheCommandLine) {
         opened.insert(active);
     }
     EXPECT_EQ(opened.size(), windows.size());
-    EXPECT_EQ(Boxes().Texts.size(), before) << Joined(Boxes().Texts);
     ExpectParaxialAsTheCommandLine(kExample);
+    // The spot diagram's spots on axis.
+    TSpotForm& spot = *Windows().SpotForm;
+    spot.SpotButton2->click();
+    CliCheck cli;
+    const AxisSpot expected = CliAxisSpot(cli, kExample);
+    EXPECT_EQ(PassedOnAxis(spot), expected.passed);
+    EXPECT_NEAR(RmsOnAxis(spot), expected.rms, 1e-12L);
+    EXPECT_EQ(Boxes().Texts.size(), before) << Joined(Boxes().Texts);
 }
 
 TEST_F(XcbSmoke, EditsACellAndUndoesIt) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <string>
 
+#include "AxisSpotCheck.h"
 #include "CliCheck.h"
 #include "DialogScript.h"
 #include "analysis/SpotForm.h"
@@ -31,37 +32,6 @@ namespace velm::test {
 namespace {
 
 std::string Example(const char* file) { return std::string(VELM_EXAMPLES_DIR) + "/" + file; }
-
-// Rays of field 1, line d that reached the image plane.
-int PassedOnAxis(const TSpotForm& f) {
-    int passed = 0;
-    for (int j = 1; j <= f.Data->RayCount(); ++j) passed += !IsFailedMark(f.SpotY(1, 0, j));
-    return passed;
-}
-
-// What velm-cli computes for the same lens, on axis, line d: rays passed and the rms radius.
-struct AxisSpot {
-    int passed;
-    long double rms;
-};
-AxisSpot CliAxisSpot(const CliCheck& cli, const std::string& file) {
-    const auto spot = cli.Run("spot", file)["spots"][0];
-    return {static_cast<int>(spot["passed"].number), spot["rmsRef"].number};
-}
-
-long double RmsOnAxis(const TSpotForm& f) {
-    const int centre = f.Data->CentreRay();
-    const Real y0 = f.SpotY(1, 0, centre), z0 = f.SpotZ(1, 0, centre);
-    long double sum = 0;
-    int n = 0;
-    for (int j = 1; j <= f.Data->RayCount(); ++j) {
-        const Real y = f.SpotY(1, 0, j), z = f.SpotZ(1, 0, j);
-        if (IsFailedMark(y)) continue;
-        sum += (y - y0) * (y - y0) + (z - z0) * (z - z0);
-        ++n;
-    }
-    return std::sqrt(sum / n);
-}
 
 class WindowsFollow : public ::testing::Test {
 protected:
