@@ -111,7 +111,12 @@ public:
     std::string Seen;  // "native", "toolkit" or empty
 
     FileDialogCanceller() {
+        clock_.start();
         QObject::connect(&poll_, &QTimer::timeout, [this] {
+            if (clock_.elapsed() > 60000) {  // the command waits on a dialog no one can see
+                std::cerr << "no file dialog came up within a minute\n";
+                std::_Exit(1);
+            }
             if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); d && OnScreen(d)) {
                 Seen = "toolkit";
                 d->reject();
@@ -128,6 +133,7 @@ public:
 
 private:
     QTimer poll_;
+    QElapsedTimer clock_;
 };
 
 // Ctrl+Z to the focus of the active window ("元に戻す" works in every window).
