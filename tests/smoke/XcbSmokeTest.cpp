@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <utility>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -167,15 +168,22 @@ TEST_F(XcbSmoke, StartsOnAnExampleAndCancelsTheFileDialogs) {
     ASSERT_TRUE(WaitFor([&] { return OnScreen(&main); }));
     EXPECT_EQ(CurrentSystem().GetSurfaceCount(), 6);
     const size_t before = Boxes().Texts.size();
+    // "開く", "保存", "テキスト処理"/"開く" and the plan view's "画像保存".
+    const std::vector<std::pair<std::string, std::function<void()>>> commands = {
+        {"開く", [&] { main.Open1->trigger(); }},
+        {"保存", [&] { main.Save1->trigger(); }},
+        {"テキスト処理/開く", [&] { main.Open2->trigger(); }},
+        {"構成図/画像保存", [] { Windows().PlanForm->SavePictureButton->click(); }},
+    };
     // The desktop's own dialogs (wherever the GTK platform theme is installed), then the
     // toolkit's own, whose event handling raises floating-point flags on this server.
     for (const bool toolkitDialogs : {false, true}) {
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, toolkitDialogs);
         const std::string expected = !toolkitDialogs && NativeDialogsInstalled() ? "native" : "toolkit";
-        for (QAction* command : {main.Open1, main.Save1}) {
+        for (const auto& [name, command] : commands) {
             FileDialogCanceller cancel;
-            command->trigger();
-            EXPECT_EQ(cancel.Seen, expected) << command->objectName().toStdString();
+            command();
+            EXPECT_EQ(cancel.Seen, expected) << name;
         }
     }
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
