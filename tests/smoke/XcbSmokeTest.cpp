@@ -198,17 +198,20 @@ TEST_F(XcbSmoke, OpensEveryWindowFromTheMenuWithTheNumbersOfTheCommandLine) {
                                            main.N2, main.N3, main.N15, main.SpotDiagram1, main.N16,
                                            main.DiffractionAnalysis1, main.N18, main.N19, main.N27,
                                            main.N28, main.N21, main.N31, main.N22, main.Help1};
-    std::set<QWidget*> opened;
+    // The window manager may hand the focus back and forth (to the main window, or late to
+    // the window before) while a window comes up: wait for one that has not come up yet.
+    std::set<QWidget*> opened, seen = {&main};
     for (QAction* item : windows) {
-        QWidget* const previous = QApplication::activeWindow();
         item->trigger();
         // Its window comes up on screen and takes the focus.
         QWidget* active = nullptr;
         EXPECT_TRUE(WaitFor([&] {
             active = QApplication::activeWindow();
-            return active && active != previous && OnScreen(active);
+            return active && !seen.count(active) && OnScreen(active);
         })) << item->objectName().toStdString();
+        if (!active || seen.count(active)) continue;
         opened.insert(active);
+        seen.insert(active);
     }
     EXPECT_EQ(opened.size(), windows.size());
     ExpectParaxialAsTheCommandLine(kExample);
