@@ -51,4 +51,6 @@ wm_ready || exit 1
 export QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=gtk3
 # No session bus here: GTK's accessibility bridge stays out of the way.
 export NO_AT_BRIDGE=1 GTK_A11Y=none
+# Nor a settings daemon: GTK keeps its settings in memory instead of warning at every dialog.
+export GSETTINGS_BACKEND=memory
 "$test_binary" "$@"
