@@ -70,4 +70,20 @@ void BM_DiffractionAll(benchmark::State& state) {
 }
 BENCHMARK(BM_DiffractionAll)->Unit(benchmark::kMillisecond);
 
+// The same with the sampling the analysis chooses (the window's and the command line's
+// default): the grids traced at 64 samples, then again at as many as the spot needs.
+void BM_DiffractionAllChosenSampling(benchmark::State& state) {
+    TOptSystem& sys = FocusedDoubleGauss();
+    TDiffractionSettings s = TenDegrees();
+    s.PupilSamples = AutoPupilSamples;
+    for (auto _ : state) {
+        const TDiffractionRays rays = TraceDiffractionRays(sys, s);
+        benchmark::DoNotOptimize(WavefrontStatistics(rays.Lines[0]).Rms);
+        benchmark::DoNotOptimize(ComputePsf(rays).Strehl);
+        benchmark::DoNotOptimize(DiffractionMtfCurves(rays).Tangential);
+        state.counters["pupil"] = rays.Settings.PupilSamples;
+    }
+}
+BENCHMARK(BM_DiffractionAllChosenSampling)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -41,9 +41,12 @@ TDiffractionSettings DiffractionSettingsOf(const Args& args, const TOptSystem& s
     s.FieldAngle = FieldAngleOption(args, 0);
     if (args.Has("--height")) s.ObjectHeight = ParseNumber(args.Value("--height"), "--height");
     if (args.Has("--defocus")) s.Defocus = ParseNumber(args.Value("--defocus"), "--defocus");
-    s.PupilSamples = IntegerOption(args, "--grid", DefaultPupilSamples, MinPupilSamples, MaxPupilSamples);
+    // Without --grid (or with --grid auto) the analysis chooses a sufficient sampling.
+    const bool autoGrid = !args.Has("--grid") || args.Value("--grid") == "auto";
+    s.PupilSamples = autoGrid ? AutoPupilSamples
+                              : IntegerOption(args, "--grid", DefaultPupilSamples, MinPupilSamples, MaxPupilSamples);
     s.Padding = IntegerOption(args, "--pad", DefaultPadding, MinPadding, MaxPadding);
-    if (s.PupilSamples * s.Padding > MaxFftSize)
+    if (!autoGrid && s.PupilSamples * s.Padding > MaxFftSize)
         throw UsageError("--grid times --pad (the FFT size) at most " + std::to_string(MaxFftSize));
 
     if (args.Has("--line") && args.Has("--lines")) throw UsageError("give --line or --lines, not both");
@@ -87,6 +90,7 @@ void WriteDiffractionEcho(JsonWriter& j, const TDiffractionRays& rays) {
     j.Key("referencePoint").BeginArray().Number(rays.ReferencePoint.y).Number(rays.ReferencePoint.z).EndArray();
     j.Key("sampling").BeginObject();
     j.IntField("pupil", s.PupilSamples);
+    j.BoolField("chosen", rays.SamplingChosen);
     j.IntField("padding", s.Padding);
     j.IntField("fft", rays.FftSize);
     const TLineWavefront& w = rays.Lines[0];
@@ -111,13 +115,15 @@ std::string DiffractionEchoText(const TDiffractionRays& rays) {
     out += "\nImage plane " + Num(rays.ImagePlaneX) + " from the last surface, reference point y " +
            Num(rays.ReferencePoint.y) + " z " + Num(rays.ReferencePoint.z) + "\n";
     const TLineWavefront& w = rays.Lines[0];
-    out += "Sampling: " + std::to_string(s.PupilSamples) + " pupil samples across (" + std::to_string(w.SamplesY) +
+    out += "Sampling: " + std::to_string(s.PupilSamples) + " pupil samples across (" +
+           (rays.SamplingChosen ? "chosen; " : "") + std::to_string(w.SamplesY) +
            " x " + std::to_string(w.SamplesZ) + " for line " + LineLetter(w.Line) + "), FFT " +
            std::to_string(rays.FftSize) + ", image samples " + Num(rays.ImageSpacing) + " mm apart over " +
            Num(rays.FftSize * rays.ImageSpacing) + " mm\n";
     if (!rays.SamplingSufficient())
-        out += "Warning: the spot reaches " + Num(rays.SpotToField()) +
-               " of the half field; give more pupil samples (--grid) for a trustworthy result\n";
+        out += "Warning: the spot reaches " + Num(rays.SpotToField()) + " of the half field; " +
+               (rays.SamplingChosen ? "the largest FFT cannot sample it, the result is not trustworthy\n"
+                                    : "give more pupil samples (--grid) for a trustworthy result\n");
     return out;
 }
 

@@ -42,15 +42,15 @@ const Command kCommands[] = {
     {"spot", "spot diagram of nine fields (or of a finite object point) with the geometric MTF",
      "velm-cli spot FILE [--angle A] [--rays 81|121|225|361|529|961|...|10201] [--defocus D] [--dump] [--json]", RunSpot},
     {"wavefront", "wavefront error of one field point and line: RMS and PV, fringe Zernike terms",
-     "velm-cli wavefront FILE [--angle A | --height H] [--line L] [--grid N] [--defocus D] [--zernike] [--dump] [--json]",
+     "velm-cli wavefront FILE [--angle A | --height H] [--line L] [--grid N|auto] [--defocus D] [--zernike] [--dump] [--json]",
      RunWavefront},
     {"psf", "point spread function by FFT with the Strehl ratio, one line or several with weights",
-     "velm-cli psf FILE [--angle A | --height H] [--line L | --lines d,C,F [--weights 1,1,1]] [--grid N] [--pad P] "
+     "velm-cli psf FILE [--angle A | --height H] [--line L | --lines d,C,F [--weights 1,1,1]] [--grid N|auto] [--pad P] "
      "[--defocus D] [--dump] [--json]",
      RunPsf},
     {"mtf", "MTF of one field point against frequency: diffraction (with --diffraction) or geometric",
      "velm-cli mtf FILE [--diffraction] [--freq 10,20,..] [--angle A | --height H] [--line L | --lines d,C,F "
-     "[--weights 1,1,1]] [--grid N] [--pad P] [--defocus D] [--json]",
+     "[--weights 1,1,1]] [--grid N|auto] [--pad P] [--defocus D] [--json]",
      RunMtf},
     {"optimize", "optimisation for small spots (damped least squares, or the spot window's methods), written as a lens data file",
      "velm-cli optimize FILE -o OUT [--method dls|normal|qr] [--cycles N] [--angle A] [--fix 2,5] "

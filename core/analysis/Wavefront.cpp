@@ -179,8 +179,10 @@ bool PupilScale(GridTracer& tracer, int line, Real objectIndex, Real imageIndex,
 
 }  // namespace
 
-TDiffractionRays TraceDiffractionRays(TOptSystem& sys, const TDiffractionSettings& settings,
-                                      const DiffractionProgress& progress) {
+namespace {
+
+TDiffractionRays TraceAtSampling(TOptSystem& sys, const TDiffractionSettings& settings,
+                                 const DiffractionProgress& progress) {
     TDiffractionRays out;
     out.Settings = settings;
     TDiffractionSettings& s = out.Settings;
@@ -310,6 +312,26 @@ TDiffractionRays TraceDiffractionRays(TOptSystem& sys, const TDiffractionSetting
         out.Lines.push_back(std::move(w));
     }
     return out;
+}
+
+}  // namespace
+
+TDiffractionRays TraceDiffractionRays(TOptSystem& sys, const TDiffractionSettings& settings,
+                                      const DiffractionProgress& progress) {
+    if (settings.PupilSamples != AutoPupilSamples) return TraceAtSampling(sys, settings, progress);
+    // Twice the samples halve the spot against the PSF's field (the field grows with the
+    // samples at the same padding), so a few passes reach a sufficient sampling.
+    TDiffractionSettings s = settings;
+    s.PupilSamples = DefaultPupilSamples;
+    for (;;) {
+        TDiffractionRays rays = TraceAtSampling(sys, s, progress);
+        const int next = 2 * s.PupilSamples;
+        if (rays.SamplingSufficient() || next > MaxPupilSamples || next * s.Padding > MaxFftSize) {
+            rays.SamplingChosen = true;
+            return rays;
+        }
+        s.PupilSamples = next;
+    }
 }
 
 Real TDiffractionRays::SpotToField() const {

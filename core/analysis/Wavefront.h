@@ -13,6 +13,9 @@ constexpr int DefaultPadding = 4;
 constexpr int MinPupilSamples = 8, MaxPupilSamples = 512;
 constexpr int MinPadding = 2, MaxPadding = 8;
 constexpr int MaxFftSize = 2048;  // pupil samples x padding: a 2048 x 2048 FFT takes 64 MB
+// Pupil samples chosen by the analysis: DefaultPupilSamples, doubled while the spot
+// leaves the PSF too little room (see SamplingSufficient) and the FFT size allows.
+constexpr int AutoPupilSamples = 0;
 
 // The image point analysed and the sampling. Lengths are in millimetres (frequencies in
 // cycles per millimetre), the unit the MTF windows count in.
@@ -22,7 +25,7 @@ struct TDiffractionSettings {
     Real Defocus = 0;       // image plane shift from ImageDistance
     std::vector<int> Lines;     // line indices; none: line 0, the first line in use
     std::vector<Real> Weights;  // one per line; none: equal weights
-    int PupilSamples = DefaultPupilSamples;  // across the pupil diameter (finest line and axis)
+    int PupilSamples = DefaultPupilSamples;  // across the pupil diameter (finest line and axis), or AutoPupilSamples
     int Padding = DefaultPadding;            // FFT size = PupilSamples x Padding (2 at least: Nyquist)
 };
 
@@ -58,7 +61,8 @@ struct TLineWavefront {
 // spheres centred on the same point, the first line's chief ray on the image plane,
 // so that lateral colour shifts the lines' images against each other.
 struct TDiffractionRays {
-    TDiffractionSettings Settings;  // as used (lines and weights filled in)
+    TDiffractionSettings Settings;  // as used (lines, weights and pupil samples filled in)
+    bool SamplingChosen = false;    // the pupil samples were chosen by the analysis
     bool FiniteObject = false;
     Real ImagePlaneX = 0;      // image plane, from the last surface
     Vec3 ReferencePoint;       // chief ray of the first line on the image plane (last surface's frame)
@@ -86,8 +90,10 @@ using DiffractionProgress = std::function<void(int done, int total)>;
 // launch-plane origin) with the field's direction, without the aperture check, as the
 // spot diagram's reference ray; the reference sphere is centred on its point on the image
 // plane (ImageDistance + Defocus) and passes through its point on the exit pupil plane.
-// The central obscuration is applied. Raises VelmError with a message when the chief ray
-// or every ray of the pupil fails, ERangeError for settings out of range.
+// The central obscuration is applied. With AutoPupilSamples the grids are traced again
+// with twice the samples until the sampling is sufficient or the FFT would exceed
+// MaxFftSize (the progress then restarts with each pass). Raises VelmError with a message
+// when the chief ray or every ray of the pupil fails, ERangeError for settings out of range.
 TDiffractionRays TraceDiffractionRays(TOptSystem& sys, const TDiffractionSettings& settings,
                                       const DiffractionProgress& progress = {});
 

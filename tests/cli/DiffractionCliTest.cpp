@@ -57,7 +57,8 @@ TEST_F(DiffractionCli, DefocusedMirrorGivesTheAnalyticWavefrontStrehlAndMtf) {
     EXPECT_EQ(w["object"].text, "infinite");
     EXPECT_EQ(w["angle"].number, 0);
     EXPECT_EQ(w["line"].text, "d");
-    EXPECT_EQ(w["sampling"]["pupil"].number, 64);
+    EXPECT_EQ(w["sampling"]["pupil"].number, 64);  // chosen: the default is enough for a small defocus
+    EXPECT_TRUE(w["sampling"]["chosen"].boolean);
     EXPECT_EQ(w["sampling"]["fft"].number, 256);
     EXPECT_TRUE(w["sampling"]["sufficient"].boolean);
     EXPECT_NEAR(w["rms"].number, w020 / std::sqrt(12.0), 1e-3);
@@ -67,6 +68,7 @@ TEST_F(DiffractionCli, DefocusedMirrorGivesTheAnalyticWavefrontStrehlAndMtf) {
 
     const Json p = RunJson({"psf", file_, "--defocus", Defocus(w020), "--grid", "32", "--pad", "2", "--json"});
     EXPECT_EQ(p["sampling"]["pupil"].number, 32);
+    EXPECT_FALSE(p["sampling"]["chosen"].boolean);
     EXPECT_EQ(p["sampling"]["fft"].number, 64);
     EXPECT_NEAR(p["sampling"]["imageSpacing"].number, lambda_ / (2 * na_) / 2, 1e-9);
     const double x = M_PI * w020;
@@ -106,6 +108,7 @@ TEST_F(DiffractionCli, BadOptionsGiveOneLineAndStatusOne) {
           {"psf", file_, "--line", "x"},
           {"psf", file_, "--line", "g"},  // not in use
           {"psf", file_, "--grid", "4"},
+          {"psf", file_, "--grid", "many"},
           {"psf", file_, "--pad", "1.5"},
           {"psf", file_, "--grid", "512", "--pad", "8"},
           {"mtf", file_, "--lines", "d,C", "--weights", "1"},

@@ -187,6 +187,18 @@ TEST_F(DiffractionTest, TooFewPupilSamplesForTheWavefrontAreFlagged) {
     const TDiffractionRays fine = TraceDiffractionRays(*sys, s);
     EXPECT_TRUE(fine.SamplingSufficient());
     EXPECT_LT(ComputePsf(fine).EdgeEnergy, 0.005);
+    EXPECT_FALSE(fine.SamplingChosen);
+
+    // Chosen by the analysis: the default doubled once, the same grids as asked for by hand.
+    s.PupilSamples = AutoPupilSamples;
+    const TDiffractionRays chosen = TraceDiffractionRays(*sys, s);
+    EXPECT_TRUE(chosen.SamplingChosen);
+    EXPECT_EQ(chosen.Settings.PupilSamples, 2 * DefaultPupilSamples);
+    EXPECT_EQ(chosen.FftSize, fine.FftSize);
+    EXPECT_EQ(chosen.Lines[0].Opd, fine.Lines[0].Opd);
+    // A system the default already samples well keeps it.
+    auto triplet = velm::test::LoadFocusedExample("cooke-triplet.lns", scratch);
+    EXPECT_EQ(TraceDiffractionRays(*triplet, s).Settings.PupilSamples, DefaultPupilSamples);
 }
 
 TEST_F(DiffractionTest, PsfCentroidIsTheRaysCentroid) {

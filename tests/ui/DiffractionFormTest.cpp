@@ -158,6 +158,11 @@ TEST_F(DiffractionWindow, TooCoarseSamplingIsShownAndTheRefreshChainClearsTheRes
     f->CalcButton->click();
     EXPECT_TRUE(f->WarningLabel->isHidden());
     EXPECT_TRUE(f->SamplingEdit->text().startsWith("128x128  FFT 512"));
+    // "自動" comes to the same sampling by itself.
+    f->SamplingComboBox->setCurrentIndex(0);
+    f->CalcButton->click();
+    EXPECT_TRUE(f->WarningLabel->isHidden());
+    EXPECT_TRUE(f->SamplingEdit->text().startsWith(QString::fromUtf8("自動 128x128  FFT 512")));
     FullRefresh();
     EXPECT_EQ(f->Rays, nullptr);
     EXPECT_TRUE(f->RmsEdit->text().isEmpty());

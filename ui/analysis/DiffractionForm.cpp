@@ -65,7 +65,8 @@ TDiffractionForm::TDiffractionForm(QWidget* parent) : TForm(parent) {
     LineComboBox->setObjectName("LineComboBox");
     WeightsLabel = MakeLabel(this, "WeightsLabel", "重み：");
     WeightsEdit = MakeEdit(this, "WeightsEdit", false, 120);
-    SamplingComboBox = MakeCombo(this, "SamplingComboBox", {"32", "64", "128", "256"}, 1);
+    // "自動": the analysis doubles the samples until the spot leaves the PSF room enough.
+    SamplingComboBox = MakeCombo(this, "SamplingComboBox", {"自動", "32", "64", "128", "256"}, 0);
     PaddingComboBox = MakeCombo(this, "PaddingComboBox", {"2", "4", "8"}, 1);
     DefocusEdit = MakeEdit(this, "DefocusEdit", false, 70);
     DefocusEdit->setText("0");
@@ -258,7 +259,7 @@ TDiffractionSettings TDiffractionForm::SettingsFromControls() const {
     else
         s.FieldAngle = value;
     s.Defocus = StrToFloat(Number(DefocusEdit));
-    s.PupilSamples = SamplingComboBox->currentText().toInt();
+    s.PupilSamples = SamplingComboBox->currentIndex() == 0 ? AutoPupilSamples : SamplingComboBox->currentText().toInt();
     s.Padding = PaddingComboBox->currentText().toInt();
     const int line = LineComboBox->currentData().toInt();
     if (line != PolychromaticItem) {
@@ -302,7 +303,8 @@ void TDiffractionForm::ShowResults() {
     RmsEdit->setText(ToQ(G(Stats.Rms, 5)));
     PvEdit->setText(ToQ(G(Stats.PeakToValley, 5)));
     StrehlEdit->setText(ToQ(G(Psf.Strehl, 5)));
-    SamplingEdit->setText(ToQ(std::to_string(w.SamplesY) + "x" + std::to_string(w.SamplesZ) + "  FFT " +
+    SamplingEdit->setText(ToQ(std::string(Rays->SamplingChosen ? "自動 " : "") + std::to_string(w.SamplesY) + "x" +
+                              std::to_string(w.SamplesZ) + "  FFT " +
                               std::to_string(Rays->FftSize) + "  " + G(Rays->ImageSpacing * 1000, 4) + "μm"));
     WarningLabel->setVisible(!Rays->SamplingSufficient());
     for (int j = 1; j <= FringeZernikeTerms; ++j)
