@@ -319,17 +319,18 @@ TDiffractionRays TraceAtSampling(TOptSystem& sys, const TDiffractionSettings& se
 TDiffractionRays TraceDiffractionRays(TOptSystem& sys, const TDiffractionSettings& settings,
                                       const DiffractionProgress& progress) {
     if (settings.PupilSamples != AutoPupilSamples) return TraceAtSampling(sys, settings, progress);
-    // Twice the samples halve the spot against the PSF's field (the field grows with the
-    // samples at the same padding), so a few passes reach a sufficient sampling.
+    // At the same padding the PSF's field grows with the pupil samples while the spot
+    // stays as it is: the first pass tells how many samples the spot needs.
     TDiffractionSettings s = settings;
     s.PupilSamples = DefaultPupilSamples;
     for (;;) {
         TDiffractionRays rays = TraceAtSampling(sys, s, progress);
-        const int next = 2 * s.PupilSamples;
-        if (rays.SamplingSufficient() || next > MaxPupilSamples || next * s.Padding > MaxFftSize) {
-            rays.SamplingChosen = true;
-            return rays;
-        }
+        rays.SamplingChosen = true;
+        if (rays.SamplingSufficient()) return rays;
+        const Real needed = rays.SpotToField() / SufficientSpotToField * s.PupilSamples;
+        int next = 2 * s.PupilSamples;
+        while (next < needed && 2 * next <= AutoMaxPupilSamples) next *= 2;
+        if (next > AutoMaxPupilSamples || next * s.Padding > MaxFftSize) return rays;
         s.PupilSamples = next;
     }
 }

@@ -13,9 +13,12 @@ constexpr int DefaultPadding = 4;
 constexpr int MinPupilSamples = 8, MaxPupilSamples = 512;
 constexpr int MinPadding = 2, MaxPadding = 8;
 constexpr int MaxFftSize = 2048;  // pupil samples x padding: a 2048 x 2048 FFT takes 64 MB
-// Pupil samples chosen by the analysis: DefaultPupilSamples, doubled while the spot
-// leaves the PSF too little room (see SamplingSufficient) and the FFT size allows.
+// Pupil samples chosen by the analysis: DefaultPupilSamples, or as many times two of it
+// as the spot needs to leave the PSF room enough (see SamplingSufficient), up to
+// AutoMaxPupilSamples (the largest choice of the window) and MaxFftSize.
 constexpr int AutoPupilSamples = 0;
+constexpr Real SufficientSpotToField = 0.6L;  // see TDiffractionRays::SpotToField
+constexpr int AutoMaxPupilSamples = 256;
 
 // The image point analysed and the sampling. Lengths are in millimetres (frequencies in
 // cycles per millimetre), the unit the MTF windows count in.
@@ -80,7 +83,7 @@ struct TDiffractionRays {
     // light room (the light beyond the field stays below a per cent); above it the pupil
     // needs more samples.
     Real SpotToField() const;
-    bool SamplingSufficient() const { return SpotToField() <= 0.6L; }
+    bool SamplingSufficient() const { return SpotToField() <= SufficientSpotToField; }
 };
 
 // Called after each grid row traced, with the rows done and the rows in all.
@@ -90,9 +93,9 @@ using DiffractionProgress = std::function<void(int done, int total)>;
 // launch-plane origin) with the field's direction, without the aperture check, as the
 // spot diagram's reference ray; the reference sphere is centred on its point on the image
 // plane (ImageDistance + Defocus) and passes through its point on the exit pupil plane.
-// The central obscuration is applied. With AutoPupilSamples the grids are traced again
-// with twice the samples until the sampling is sufficient or the FFT would exceed
-// MaxFftSize (the progress then restarts with each pass). Raises VelmError with a message
+// The central obscuration is applied. With AutoPupilSamples the grids are traced at the
+// default sampling and, where the spot needs it, again with more samples (the progress
+// then restarts with the pass). Raises VelmError with a message
 // when the chief ray or every ray of the pupil fails, ERangeError for settings out of range.
 TDiffractionRays TraceDiffractionRays(TOptSystem& sys, const TDiffractionSettings& settings,
                                       const DiffractionProgress& progress = {});

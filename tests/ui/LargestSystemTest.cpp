@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cmath>
@@ -210,7 +211,11 @@ TEST_F(LargestSystem, AnalysisAndDrawingWindowsCompute) {
     Press(w.LataralForm, {w.LataralForm->LateralButton});
     Press(w.SpotForm, {w.SpotForm->SpotButton2});
     Press(w.MTFform, {w.MTFform->Button1});
+    // The default pupil sampling: the automatic choice would trace this system's spread
+    // spot at up to 256 samples, which tells nothing more about the window here.
+    w.DiffractionForm->SamplingComboBox->setCurrentText("64");
     Press(w.DiffractionForm, {w.DiffractionForm->CalcButton});
+    w.DiffractionForm->SamplingComboBox->setCurrentIndex(0);
     Press(w.PlanForm, {w.PlanForm->Button3, w.PlanForm->Button2});
     Press(w.D3Vew, {w.D3Vew->BitBtn1});
     Press(w.D3Vew, {w.D3Vew->Button1});
