@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/Errors.h"
+#include "platform/ForeignText.h"
 
 namespace velm {
 namespace {
@@ -34,18 +35,7 @@ std::vector<std::string> ReadTextLines(const std::string& fileName) {
     return SplitTextLines(text);
 }
 
-std::vector<std::string> SplitTextLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
+std::vector<std::string> SplitTextLines(const std::string& text) { return SplitForeignLines(text); }
 
 void TStringGridIO::LoadFromFile(const std::string& fileName, char delimiter, bool stripQuotes) {
     if (!TargetGrid) return;
